@@ -1,0 +1,289 @@
+#include "engine/real/Decoder.h"
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libavutil/opt.h>
+#include <libswresample/swresample.h>
+}
+
+#include <thread>
+#include <vector>
+
+#include "engine/real/HeaderLines.h"
+#include "engine/real/StreamTags.h"
+
+namespace engine {
+
+const char* InputFormatFor(std::string_view contentType) {
+  const auto type = Trim(contentType.substr(0, contentType.find(';')));
+  struct Entry {
+    const char* type;
+    const char* format;
+  };
+  static constexpr Entry kTable[] = {
+      {"audio/mpeg", "mp3"},          {"audio/mp3", "mp3"},           {"audio/mpeg3", "mp3"},
+      {"audio/x-mpeg", "mp3"},        {"audio/aac", "aac"},           {"audio/aacp", "aac"},
+      {"audio/x-aac", "aac"},         {"application/ogg", "ogg"},     {"audio/ogg", "ogg"},
+      {"audio/x-ogg", "ogg"},         {"audio/opus", "ogg"},          {"audio/vorbis", "ogg"},
+      {"video/x-ms-asf", "asf"},      {"audio/x-ms-wma", "asf"},      {"video/x-ms-wma", "asf"},
+      {"application/vnd.ms-asf", "asf"}, {"audio/mp4", "mov"},        {"audio/x-m4a", "mov"},
+      {"audio/m4a", "mov"},           {"video/mp4", "mov"},
+  };
+  for (const auto& entry : kTable) {
+    if (EqualsNoCase(type, entry.type)) return entry.format;
+  }
+  return nullptr;
+}
+
+namespace {
+
+constexpr int kIoBufferBytes = 16 * 1024;
+constexpr int kProbeBytes = 64 * 1024;
+constexpr auto kFullWait = std::chrono::milliseconds(5);
+constexpr auto kPlayOutWait = std::chrono::milliseconds(20);
+
+int ReadRing(void* opaque, uint8_t* buffer, int size) {
+  auto* stream = static_cast<Stream*>(opaque);
+  const long n = stream->ring.Read(reinterpret_cast<char*>(buffer), static_cast<std::size_t>(size));
+  if (n < 0) return AVERROR_EXIT;
+  if (n == 0) return AVERROR_EOF;
+  return static_cast<int>(n);
+}
+
+TagEntries Entries(const AVDictionary* dictionary) {
+  TagEntries entries;
+  const AVDictionaryEntry* entry = nullptr;
+  while ((entry = av_dict_get(dictionary, "", entry, AV_DICT_IGNORE_SUFFIX)))
+    entries.emplace_back(entry->key, entry->value);
+  return entries;
+}
+
+int Interrupted(void* opaque) { return static_cast<Stream*>(opaque)->Dead() ? 1 : 0; }
+
+class Decoder {
+ public:
+  explicit Decoder(std::shared_ptr<Stream> stream) : stream_(std::move(stream)) {}
+  ~Decoder();
+
+  // BASS_OK, or the error that ends the creation.
+  int Open();
+  void Run();
+
+ private:
+  int OpenCodec();
+  bool Emit(AVFrame* frame);
+  bool Store(const std::int16_t* samples, int frames);
+  void PublishTags(bool changed);
+  DWORD ChannelType() const;
+
+  std::shared_ptr<Stream> stream_;
+  AVFormatContext* format_ = nullptr;
+  AVIOContext* io_ = nullptr;
+  AVCodecContext* codec_ = nullptr;
+  SwrContext* resampler_ = nullptr;
+  int index_ = -1;
+  bool published_ = false;
+  std::vector<std::int16_t> converted_;
+  // The resampler's input, to rebuild it when a chained stream changes format.
+  int inRate_ = 0;
+  int inFormat_ = -1;
+  AVChannelLayout inLayout_{};
+};
+
+Decoder::~Decoder() {
+  swr_free(&resampler_);
+  avcodec_free_context(&codec_);
+  avformat_close_input(&format_);
+  if (io_) av_freep(&io_->buffer);  // FFmpeg may have replaced the buffer it was given
+  avio_context_free(&io_);
+  av_channel_layout_uninit(&inLayout_);
+}
+
+int Decoder::Open() {
+  auto* buffer = static_cast<unsigned char*>(av_malloc(kIoBufferBytes));
+  io_ = avio_alloc_context(buffer, kIoBufferBytes, 0, stream_.get(), &ReadRing, nullptr, nullptr);
+  format_ = avformat_alloc_context();
+  if (!buffer || !io_ || !format_) return BASS_ERROR_MEM;
+  io_->seekable = 0;
+  format_->pb = io_;
+  format_->flags |= AVFMT_FLAG_CUSTOM_IO;
+  format_->probesize = kProbeBytes;
+  format_->format_probesize = kProbeBytes;
+  format_->interrupt_callback = {&Interrupted, stream_.get()};
+  const char* name = InputFormatFor(stream_->ContentType());
+  const AVInputFormat* input = name ? av_find_input_format(name) : nullptr;
+  if (avformat_open_input(&format_, nullptr, input, nullptr) < 0) {
+    format_ = nullptr;  // freed by the failed open
+    return BASS_ERROR_FILEFORM;
+  }
+  if (format_->nb_streams == 0 && avformat_find_stream_info(format_, nullptr) < 0)
+    return BASS_ERROR_FILEFORM;
+  // The first audio stream; the sample rate and channels come from the decoder, so the
+  // stream-info pass (which reads ahead) is not needed.
+  for (unsigned i = 0; i < format_->nb_streams && index_ < 0; ++i) {
+    if (format_->streams[i]->codecpar->codec_type == AVMEDIA_TYPE_AUDIO) index_ = static_cast<int>(i);
+  }
+  if (index_ < 0) return BASS_ERROR_FILEFORM;
+  PublishTags(false);
+  return OpenCodec();
+}
+
+int Decoder::OpenCodec() {
+  avcodec_free_context(&codec_);
+  const AVStream* stream = format_->streams[index_];
+  const AVCodec* codec = avcodec_find_decoder(stream->codecpar->codec_id);
+  if (!codec) return BASS_ERROR_CODEC;
+  codec_ = avcodec_alloc_context3(codec);
+  if (!codec_) return BASS_ERROR_MEM;
+  if (avcodec_parameters_to_context(codec_, stream->codecpar) < 0 ||
+      avcodec_open2(codec_, codec, nullptr) < 0)
+    return BASS_ERROR_CODEC;
+  return BASS_OK;
+}
+
+DWORD Decoder::ChannelType() const {
+  const std::string_view name = format_->iformat->name;
+  const auto codec = format_->streams[index_]->codecpar->codec_id;
+  if (name == "ogg") return BASS_CTYPE_STREAM_OGG;
+  if (name == "asf") return codec == AV_CODEC_ID_MP3 ? BASS_CTYPE_STREAM_WMA_MP3 : BASS_CTYPE_STREAM_WMA;
+  if (name == "aac") return BASS_CTYPE_STREAM_AAC;
+  if (name.starts_with("mov")) return BASS_CTYPE_STREAM_MP4;
+  if (codec == AV_CODEC_ID_MP1) return BASS_CTYPE_STREAM_MP1;
+  if (codec == AV_CODEC_ID_MP2) return BASS_CTYPE_STREAM_MP2;
+  if (codec == AV_CODEC_ID_MP3) return BASS_CTYPE_STREAM_MP3;
+  if (codec == AV_CODEC_ID_AAC) return BASS_CTYPE_STREAM_AAC;
+  if (codec == AV_CODEC_ID_VORBIS || codec == AV_CODEC_ID_OPUS) return BASS_CTYPE_STREAM_OGG;
+  return 0x10000;  // a plain stream of another kind
+}
+
+// Ogg comments (tag 2, and tag 5 in Shoutcast form when the server sends no metadata) and
+// ASF header tags (tag 8). `changed`: a new logical stream or new header tags mid-stream.
+void Decoder::PublishTags(bool changed) {
+  const std::string_view name = format_->iformat->name;
+  AVStream* stream = format_->streams[index_];
+  if (name == "ogg") {
+    const auto comments = Entries(av_dict_count(stream->metadata) ? stream->metadata
+                                                                  : format_->metadata);
+    stream_->SetTag(BASS_TAG_OGG, OggTagSeries(comments), 0);
+    if (!stream_->HasIcyMetadata()) {
+      if (auto title = ShoutcastTitle(comments))
+        stream_->SetTag(BASS_TAG_META, std::move(*title), 0);
+    }
+    if (changed) stream_->Fire(BASS_SYNC_OGG_CHANGE);
+  } else if (name == "asf") {
+    stream_->SetTag(BASS_TAG_WMA, AsfTagSeries(Entries(format_->metadata)), changed ? BASS_SYNC_WMA_CHANGE : 0);
+  }
+}
+
+bool Decoder::Store(const std::int16_t* samples, int frames) {
+  std::size_t done = 0;
+  while (done < static_cast<std::size_t>(frames)) {
+    if (stream_->Dead()) return false;
+    done += stream_->pcm.Write(samples + done * 2, frames - done);
+    if (done < static_cast<std::size_t>(frames)) std::this_thread::sleep_for(kFullWait);
+  }
+  return true;
+}
+
+bool Decoder::Emit(AVFrame* frame) {
+  if (!published_) {
+    BASS_CHANNELINFO info{};
+    info.freq = static_cast<DWORD>(frame->sample_rate);
+    info.chans = static_cast<DWORD>(frame->ch_layout.nb_channels);
+    info.ctype = ChannelType();
+    info.origres = 16;
+    stream_->PublishFormat(info, std::string_view(format_->iformat->name) == "asf");
+    published_ = true;
+  }
+  if (!resampler_ || frame->sample_rate != inRate_ || frame->format != inFormat_ ||
+      av_channel_layout_compare(&frame->ch_layout, &inLayout_) != 0) {
+    swr_free(&resampler_);
+    AVChannelLayout stereo = AV_CHANNEL_LAYOUT_STEREO;
+    if (swr_alloc_set_opts2(&resampler_, &stereo, AV_SAMPLE_FMT_S16,
+                            static_cast<int>(stream_->options.outputRate), &frame->ch_layout,
+                            static_cast<AVSampleFormat>(frame->format), frame->sample_rate, 0,
+                            nullptr) < 0 ||
+        swr_init(resampler_) < 0) {
+      swr_free(&resampler_);
+      return true;  // this frame is lost; the next one tries again
+    }
+    inRate_ = frame->sample_rate;
+    inFormat_ = frame->format;
+    av_channel_layout_uninit(&inLayout_);
+    av_channel_layout_copy(&inLayout_, &frame->ch_layout);
+    auto info = stream_->Info();
+    info.freq = static_cast<DWORD>(inRate_);
+    info.chans = static_cast<DWORD>(inLayout_.nb_channels);
+    stream_->SetInfo(info);
+  }
+  const int capacity = swr_get_out_samples(resampler_, frame->nb_samples);
+  if (capacity <= 0) return true;
+  converted_.resize(static_cast<std::size_t>(capacity) * 2);
+  auto* out = reinterpret_cast<uint8_t*>(converted_.data());
+  const int frames = swr_convert(resampler_, &out, capacity,
+                                 const_cast<const uint8_t**>(frame->extended_data),
+                                 frame->nb_samples);
+  return frames <= 0 || Store(converted_.data(), frames);
+}
+
+void Decoder::Run() {
+  AVPacket* packet = av_packet_alloc();
+  AVFrame* frame = av_frame_alloc();
+  if (!packet || !frame) stream_->Fail(BASS_ERROR_MEM);
+  bool going = packet && frame;
+  while (going && !stream_->Dead()) {
+    const int read = av_read_frame(format_, packet);
+    if (read == AVERROR(EAGAIN)) continue;
+    const bool end = read < 0;
+    if (!end && packet->stream_index != index_) {
+      av_packet_unref(packet);
+      continue;
+    }
+    AVStream* stream = format_->streams[index_];
+    if (!end && ((stream->event_flags & AVSTREAM_EVENT_FLAG_METADATA_UPDATED) ||
+                 (format_->event_flags & AVFMT_EVENT_FLAG_METADATA_UPDATED))) {
+      stream->event_flags &= ~AVSTREAM_EVENT_FLAG_METADATA_UPDATED;
+      format_->event_flags &= ~AVFMT_EVENT_FLAG_METADATA_UPDATED;
+      // A new logical Ogg stream brings its own decoder set-up.
+      if (std::string_view(format_->iformat->name) == "ogg" && OpenCodec() != BASS_OK) break;
+      PublishTags(true);
+    }
+    // A damaged packet is skipped; EAGAIN and EOF are no errors.
+    avcodec_send_packet(codec_, end ? nullptr : packet);
+    av_packet_unref(packet);
+    while (going && avcodec_receive_frame(codec_, frame) == 0) {
+      going = Emit(frame);
+      av_frame_unref(frame);
+    }
+    if (end) break;
+  }
+  av_frame_free(&frame);
+  av_packet_free(&packet);
+}
+
+// After the end of the data: an auto-free stream frees itself once it has been played out.
+void AwaitPlayOut(const std::shared_ptr<Stream>& stream) {
+  if (!(stream->options.flags & BASS_STREAM_AUTOFREE) || !stream->options.autoFree) return;
+  while (!stream->Dead() && !stream->playedOut) std::this_thread::sleep_for(kPlayOutWait);
+  if (!stream->Dead()) stream->options.autoFree(stream->handle);
+}
+
+}  // namespace
+
+void RunDecoder(std::shared_ptr<Stream> stream) {
+  {
+    Decoder decoder(stream);
+    const int error = decoder.Open();
+    if (error != BASS_OK) {
+      stream->Fail(error);
+    } else {
+      decoder.Run();
+    }
+    stream->Fail(BASS_ERROR_FILEFORM);  // no audio came out of it (no effect once ready)
+  }
+  stream->decodeEnded = true;
+  AwaitPlayOut(stream);
+}
+
+}  // namespace engine
