@@ -15,9 +15,15 @@ using TCLRArray = std::vector<TColor>;
 constexpr TColor RGB(int r, int g, int b) {
   return TColor(r & 0xFF) | TColor(g & 0xFF) << 8 | TColor(b & 0xFF) << 16;
 }
-constexpr int GetRValue(TColor c) { return int(c & 0xFF); }
-constexpr int GetGValue(TColor c) { return int(c >> 8 & 0xFF); }
-constexpr int GetBValue(TColor c) { return int(c >> 16 & 0xFF); }
+constexpr int GetRValue(TColor c) {
+  return int(c & 0xFF);
+}
+constexpr int GetGValue(TColor c) {
+  return int(c >> 8 & 0xFF);
+}
+constexpr int GetBValue(TColor c) {
+  return int(c >> 16 & 0xFF);
+}
 
 constexpr TColor clMaroon = RGB(128, 0, 0);
 constexpr TColor clRed = RGB(255, 0, 0);
