@@ -1,0 +1,30 @@
+// The local test stream server as a child process, stopped by its PID.
+#pragma once
+
+#include <sys/types.h>
+
+#include <string>
+#include <vector>
+
+namespace stream_test {
+
+class ServerProcess {
+ public:
+  // Starts "python3 script --port 0 args..."; Port() is 0 when it did not come up in time.
+  ServerProcess(const std::string& script, const std::vector<std::string>& args);
+  ~ServerProcess();
+  ServerProcess(const ServerProcess&) = delete;
+  ServerProcess& operator=(const ServerProcess&) = delete;
+
+  int Port() const { return port_; }
+  std::string Url(const std::string& path) const;
+
+ private:
+  pid_t pid_ = -1;
+  int port_ = 0;
+};
+
+// Runs a command to its end (bounded by the command itself); true when it exited with 0.
+bool RunCommand(const std::vector<std::string>& argv);
+
+}  // namespace stream_test
