@@ -1,0 +1,46 @@
+// A sound device straight through a PulseAudio server (or PipeWire's compatible one), for the
+// listener's desktop. It asks for sound a quarter of its latency at a time, a dozen times a
+// second, and lets the server's own device sleep as long: the sound server is the costliest
+// part of a desktop's playback path, and SDL's stream makes both wake far more often.
+#pragma once
+
+#include <pulse/pulseaudio.h>
+
+#include <memory>
+
+#include "engine/real/OutputDevice.h"
+
+namespace engine {
+
+class PulseDevice final : public OutputDevice {
+ public:
+  // From the press of play to the ear, about.
+  static constexpr int kLatencyMs = 250;
+
+  // nullptr, with the reason in `error`, when no server answers within a bounded time.
+  static std::unique_ptr<PulseDevice> Open(const DeviceRequest& request, std::string& error);
+  ~PulseDevice() override;
+  PulseDevice(const PulseDevice&) = delete;
+  PulseDevice& operator=(const PulseDevice&) = delete;
+
+  std::uint64_t QueuedFrames() const override { return queued_; }
+  void Start() override;
+
+ private:
+  PulseDevice() = default;
+  bool Connect(std::string& error);
+  // Waits on the loop (its lock held) until `done` or the connection's deadline.
+  template <typename Done>
+  bool WaitFor(Done done);
+  // The loop's thread: fills and writes what the server asks for.
+  void Write(std::size_t bytes);
+
+  DeviceRequest request_;
+  pa_threaded_mainloop* loop_ = nullptr;
+  pa_context* context_ = nullptr;
+  pa_stream* stream_ = nullptr;
+  bool timedOut_ = false;  // guarded by the loop's lock
+  std::uint64_t queued_ = 0;
+};
+
+}  // namespace engine
