@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <future>
+#include <iterator>
 #include <thread>
 
 #include "engine/real/ByteRing.h"
@@ -75,6 +77,19 @@ TEST(PcmRing, WrapsAroundAndReportsWhatFitted) {
   EXPECT_EQ(out[0], 4);
   EXPECT_EQ(out[3], -5);
   EXPECT_EQ(ring.Frames(), 0u);
+}
+
+TEST(PcmRing, KeepsOrderWhenSeveralFramesCrossTheEnd) {
+  PcmRing ring(4);
+  const std::int16_t in[] = {1, -1, 2, -2, 3, -3, 4, -4};
+  std::int16_t out[8] = {};
+  ASSERT_EQ(ring.Write(in, 3), 3u);
+  ASSERT_EQ(ring.Read(out, 3), 3u);
+  // Written as one frame before the end and three after it, read back the same way.
+  EXPECT_EQ(ring.Write(in, 4), 4u);
+  EXPECT_EQ(ring.Read(out, 4), 4u);
+  EXPECT_TRUE(std::equal(std::begin(in), std::end(in), std::begin(out)));
+  EXPECT_EQ(ring.Read(out, 1), 0u);
 }
 
 }  // namespace
