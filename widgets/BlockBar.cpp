@@ -27,7 +27,7 @@ TBlockBar::TBlockBar(bool designing) : designing_(designing) {
   // No window exists yet, so this first size reaches neither the host nor Resize.
   width_ = 64;
   height_ = 16;
-  image_ = QImage(width_, height_, QImage::Format_RGB32);
+  NewImage();
   shaped_ = true;
   shapeColor_ = RGB(0, 60, 116);  // dark blue
   startColor_ = finalColor_ = clLime;
@@ -60,7 +60,7 @@ void TBlockBar::SizeChange(int width, int height) {
   if (width == width_ && height == height_) return;
   width_ = width;
   height_ = height;
-  image_ = QImage(width_, height_, QImage::Format_RGB32);
+  NewImage();
   if (host_) host_->SizeChanged(width_, height_);
   if (!loading_) Resize();
 }
@@ -217,7 +217,7 @@ void TBlockBar::SetPosition(int value) {
   if (maximum_ == 0) return;
   if (value <= 0) {
     fillLength_ = 0;
-    Repaint();
+    RepaintFill();
     return;
   }
   const int v = std::min(value, maximum_);
@@ -235,7 +235,7 @@ void TBlockBar::SetPosition(int value) {
     hint_ = showPosAsPct_ ? PercentText() + QStringLiteral(" %") : QString::number(position_);
     if (host_) host_->HintChanged(hint_);
   }
-  Repaint();
+  RepaintFill();
   if (hideOnTerminate_ && v == maximum_) {
     // What hideOnTerminate is defined to do, kept for a host that sets it: wait 100 ms on the
     // caller's thread, then hide. It blocks that thread; the player's meters never set it.
@@ -288,8 +288,22 @@ void TBlockBar::SetVisible(bool value) {
 }
 
 void TBlockBar::Repaint() {
+  wholeImage_ = true;
+  RepaintFill();
+}
+
+void TBlockBar::RepaintFill() {
   ++repaintCount_;
   if (host_) host_->RepaintRequested();
+}
+
+void TBlockBar::NewImage() {
+  image_ = QImage(width_, height_, QImage::Format_RGB32);
+  // A size too large for an image leaves it null, and nothing is painted.
+  const bool none = image_.isNull();
+  base_.assign(none ? 0 : std::size_t(width_) * std::size_t(height_), 0);
+  shownLooks_.assign(none ? 0 : std::size_t(std::max(width_, height_)), LineLook::kNone);
+  newLooks_ = shownLooks_;
 }
 
 }  // namespace widgets

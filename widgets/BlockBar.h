@@ -5,7 +5,9 @@
 // tooltip. No Qt Widgets here, so every pixel can be checked in tests.
 //
 // Every assignment stores the value, recomputes what derives from it, then asks for a repaint;
-// Paint only looks colours up in tables built beforehand. Single-threaded: the window's thread.
+// Paint only looks colours up in tables built beforehand. When only the fill moved since the
+// last paint, Paint redraws just the lines whose look changed: a level meter is fed 50 times a
+// second and most of it stays as it was. Single-threaded: the window's thread.
 #pragma once
 
 #include <QFont>
@@ -122,13 +124,18 @@ class TBlockBar {
   const QString& Hint() const { return hint_; }
 
   // The colour the toolkit fills the control with before each paint.
-  void SetControlColor(TColor value) { controlColor_ = value; }
+  void SetControlColor(TColor value) {
+    controlColor_ = value;
+    wholeImage_ = true;
+  }
 
   // The toolkit's notification after a size change.
   void Resize();
-  // Draws the whole control into Image().
+  // Brings Image() up to date: the whole control, or only the lines a new fill changed.
   void Paint();
   const QImage& Image() const { return image_; }
+  // The part of Image() the last Paint wrote; empty when nothing changed.
+  const QRect& PaintedArea() const { return paintedArea_; }
 
   // Derived state, read-only.
   int Margin() const { return margin_; }
@@ -159,9 +166,21 @@ class TBlockBar {
   void BuildCorners();
   void SetBlockOrSpace(int& field, int value);
   void LayoutCaption();
+  // Asks for a repaint after a change of anything but the fill.
   void Repaint();
+  // Asks for a repaint after a change of the fill alone.
+  void RepaintFill();
+  void NewImage();
+  void PaintWhole();
+  void PaintChangedLines();
   void PaintOutline();
-  void PaintLines();
+  // What each line along the bar shows at the current fill: nothing drawn over the outline,
+  // the lit colours or the inactive ones.
+  enum class LineLook : std::uint8_t { kNone, kLit, kInactive };
+  void LineLooks(std::vector<LineLook>& looks) const;
+  struct Lines;
+  Lines LineWriter();
+  void PaintLine(const Lines& lines, int p, LineLook look);
   void PaintCaption();
   QString PercentText() const;
 
@@ -175,6 +194,15 @@ class TBlockBar {
   TColor controlColor_ = RGB(240, 240, 240);
   QImage image_;
   int repaintCount_ = 0;
+  // What the image shows: whether more than the fill changed since it was painted, the key it
+  // had then (another key means it was replaced), its pixels before any line was drawn, and
+  // each line's look. The buffers are sized with the image, so painting allocates nothing.
+  bool wholeImage_ = true;
+  qint64 paintedKey_ = 0;
+  QRect paintedArea_;
+  std::vector<std::uint32_t> base_;
+  std::vector<LineLook> shownLooks_;
+  std::vector<LineLook> newLooks_;
 
   TBarOrientation orientation_ = boHorizontal;
   TBarKind barKind_ = bkFlat;

@@ -1,5 +1,7 @@
 // Painting: outline, lit lines, inactive lines, caption, straight into the off-screen image.
 // Only table look-ups and index comparisons here; nothing is allocated unless a caption shows.
+// Which lines are lit or inactive is worked out first, so that a new fill redraws only the
+// lines whose look changed and puts back the outline under a line that is no longer drawn.
 #include <QGuiApplication>
 #include <QPainter>
 #include <QPalette>
@@ -22,9 +24,11 @@ QRgb Resolve(TColor c) {
   return qRgb(GetRValue(c), GetGValue(c), GetBValue(c));
 }
 
+}  // namespace
+
 // Where lines may be drawn: the position and cross index ranges that lie inside both the
 // tables and the image, whatever state the bar is in.
-struct Lines {
+struct TBlockBar::Lines {
   std::uint32_t* bits;
   int stride;
   bool horizontal;
@@ -39,20 +43,71 @@ struct Lines {
       for (int c = crossFirst; c <= crossLast; ++c) row[c] = colours[c];
     }
   }
+
+  // Puts back what line p showed before any line was drawn.
+  void Restore(int p, const std::uint32_t* base, int width, int height) const {
+    if (horizontal) {
+      for (int y = 0; y < height; ++y) bits[y * stride + p] = base[y * width + p];
+    } else {
+      std::copy_n(base + p * width, width, bits + p * stride);
+    }
+  }
 };
 
-}  // namespace
-
 void TBlockBar::Paint() {
-  if (image_.isNull()) return;
+  if (image_.isNull()) {
+    paintedArea_ = QRect();
+    return;
+  }
+  // A caption is drawn over the lines, so with one the whole image is drawn again.
+  const bool linesOnly =
+      !wholeImage_ && paintedKey_ == image_.cacheKey() && !captionShown_ && !autoCaption_;
+  if (linesOnly) {
+    PaintChangedLines();
+  } else {
+    PaintWhole();
+  }
+  paintedKey_ = image_.cacheKey();
+}
+
+void TBlockBar::PaintWhole() {
   // The toolkit composes each paint from the control's ordinary background.
   image_.fill(Resolve(controlColor_));
   PaintOutline();
-  PaintLines();
+  std::copy_n(reinterpret_cast<const std::uint32_t*>(image_.constBits()), base_.size(),
+              base_.begin());
+  LineLooks(shownLooks_);
+  const Lines lines = LineWriter();
+  for (int p = 0; p < int(shownLooks_.size()); ++p) {
+    if (shownLooks_[p] != LineLook::kNone) PaintLine(lines, p, shownLooks_[p]);
+  }
   if (autoCaption_) {
     SetCaption(showPosAsPct_ ? PercentText() + QStringLiteral("%") : QString::number(position_));
   }
   PaintCaption();
+  paintedArea_ = image_.rect();
+  wholeImage_ = false;
+}
+
+void TBlockBar::PaintChangedLines() {
+  LineLooks(newLooks_);
+  int first = -1;
+  int last = -1;
+  for (int p = 0; p < int(newLooks_.size()); ++p) {
+    if (newLooks_[p] == shownLooks_[p]) continue;
+    if (first < 0) first = p;
+    last = p;
+  }
+  paintedArea_ = QRect();
+  if (first < 0) return;
+  const Lines lines = LineWriter();
+  for (int p = first; p <= last; ++p) {
+    if (newLooks_[p] != shownLooks_[p]) PaintLine(lines, p, newLooks_[p]);
+  }
+  shownLooks_.swap(newLooks_);
+  const int count = last - first + 1;
+  paintedArea_ = orientation_ == boHorizontal ? QRect(first, 0, count, height_)
+                                              : QRect(0, first, width_, count);
 }
 
 void TBlockBar::PaintOutline() {
@@ -83,18 +138,41 @@ void TBlockBar::PaintOutline() {
   }
 }
 
-void TBlockBar::PaintLines() {
+TBlockBar::Lines TBlockBar::LineWriter() {
+  const int across = orientation_ == boHorizontal ? height_ : width_;
+  return {reinterpret_cast<std::uint32_t*>(image_.bits()), int(image_.bytesPerLine() / 4),
+          orientation_ == boHorizontal, std::max(inset_ - 1, 0),
+          std::min({Thickness() - inset_, pixelCount_ - 1, across - 1})};
+}
+
+void TBlockBar::PaintLine(const Lines& lines, int p, LineLook look) {
+  switch (look) {
+    case LineLook::kLit:
+      lines.Set(p, barPixels_.data() + std::size_t(p) * pixelCount_);
+      break;
+    case LineLook::kInactive:
+      lines.Set(p, inactivePixels_.data());
+      break;
+    case LineLook::kNone:
+      lines.Restore(p, base_.data(), width_, height_);
+      break;
+  }
+}
+
+// A line drawn twice shows the second drawing, as on a canvas.
+void TBlockBar::LineLooks(std::vector<LineLook>& looks) const {
+  std::fill(looks.begin(), looks.end(), LineLook::kNone);
   const bool horizontal = orientation_ == boHorizontal;
   const int along = horizontal ? width_ : height_;
   const int across = horizontal ? height_ : width_;
+  const int crossFirst = std::max(inset_ - 1, 0);
+  const int crossLast = std::min({Thickness() - inset_, pixelCount_ - 1, across - 1});
+  if (crossFirst > crossLast) return;  // lines without a pixel across change nothing
   const int tableLast = int(barColors_.size()) - 1;
   const int mapLast = blocksOn_ ? int(blockMap_.size()) - 1 : tableLast;
-  const int last = std::min({barLength_, tableLast, mapLast, along - 1});
-  const Lines lines{reinterpret_cast<std::uint32_t*>(image_.bits()), int(image_.bytesPerLine() / 4),
-                    horizontal, std::max(inset_ - 1, 0),
-                    std::min({Thickness() - inset_, pixelCount_ - 1, across - 1})};
-  auto lit = [&](int p) { lines.Set(p, barPixels_.data() + std::size_t(p) * pixelCount_); };
-  auto inactive = [&](int p) { lines.Set(p, inactivePixels_.data()); };
+  const int last = std::min({barLength_, tableLast, mapLast, along - 1, int(looks.size()) - 1});
+  auto lit = [&](int p) { looks[std::size_t(p)] = LineLook::kLit; };
+  auto inactive = [&](int p) { looks[std::size_t(p)] = LineLook::kInactive; };
   auto inBlock = [&](int p) { return blockMap_[p].inBlock; };
   // A fill beyond the bar's end (a bar no longer than twice its inset, or a margin changed
   // by an orientation assignment) is drawn as a full bar.

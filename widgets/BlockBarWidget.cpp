@@ -3,7 +3,6 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QResizeEvent>
-#include <algorithm>
 
 namespace widgets {
 
@@ -28,16 +27,11 @@ void BlockBarWidget::setVisible(bool visible) {
 
 void BlockBarWidget::paintEvent(QPaintEvent* event) {
   if (!ImageIsCurrent()) PaintBar();
-  // After a partial paint the rest of the widget shows the image last handed to Qt, which is
-  // the bar's image only if nothing changed since without asking for a repaint.
-  if (event->region().contains(rect())) {
-    ChangedRows();
-  } else if (!ChangedRows().isEmpty()) {
-    shown_.clear();
-  }
   const QRect area = event->rect();
   QPainter painter(this);
   painter.drawImage(area.topLeft(), bar_.Image(), area);
+  // What this paint leaves out is still to be shown.
+  unshown_ = (QRegion(unshown_) - event->region()).boundingRect();
 }
 
 void BlockBarWidget::resizeEvent(QResizeEvent* event) {
@@ -47,17 +41,21 @@ void BlockBarWidget::resizeEvent(QResizeEvent* event) {
 void BlockBarWidget::RepaintRequested() {
   // A hidden widget is not painted, and its bar may be between two settings of a load.
   if (!isVisible()) {
-    shown_.clear();
     update();
     return;
   }
   PaintBar();
-  const QRect changed = ChangedRows();
-  if (!changed.isEmpty() && !blit_.Put(bar_.Image(), changed)) update(changed);
+  if (unshown_.isEmpty()) return;
+  if (blit_.Put(bar_.Image(), unshown_)) {
+    unshown_ = QRect();
+  } else {
+    update(unshown_);
+  }
 }
 
 void BlockBarWidget::PaintBar() {
   bar_.Paint();
+  unshown_ |= bar_.PaintedArea();
   paintedRepaint_ = bar_.RepaintCount();
   paintedImage_ = bar_.Image().cacheKey();
 }
@@ -65,28 +63,6 @@ void BlockBarWidget::PaintBar() {
 bool BlockBarWidget::ImageIsCurrent() const {
   // Writing into the image or replacing it changes its key; a repaint request changes the count.
   return paintedRepaint_ == bar_.RepaintCount() && paintedImage_ == bar_.Image().cacheKey();
-}
-
-QRect BlockBarWidget::ChangedRows() {
-  const QImage& image = bar_.Image();
-  const uchar* bits = image.constBits();
-  const auto size = std::size_t(image.sizeInBytes());
-  QRect changed = image.rect();
-  if (bits && image.size() == shownSize_ && shown_.size() == size) {
-    const auto line = std::size_t(image.bytesPerLine());
-    int first = 0;
-    int last = image.height() - 1;
-    auto same = [&](int y) {
-      return std::equal(bits + y * line, bits + (y + 1) * line, shown_.begin() + y * line);
-    };
-    while (first <= last && same(first)) ++first;
-    if (first > last) return {};
-    while (same(last)) --last;
-    changed = QRect(0, first, image.width(), last - first + 1);
-  }
-  shownSize_ = image.size();
-  shown_.assign(bits, bits ? bits + size : bits);
-  return changed;
 }
 
 void BlockBarWidget::SizeChanged(int width, int height) {

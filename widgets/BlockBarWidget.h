@@ -1,13 +1,12 @@
 // The Qt face of TBlockBar: a child widget that owns the bar, forwards its own size changes
-// to it and shows the bar's off-screen image when Qt asks for a paint. A repaint request whose
-// image equals the one already on screen (or already scheduled) is not passed on to Qt, and
-// otherwise only the rows that changed are: the level feed asks 50 times a second, and each
-// update costs a paint and a flush of that area to the display. Those rows go straight to the
-// X11 window where they can, and through Qt's update otherwise.
+// to it and shows the bar's off-screen image when Qt asks for a paint. A repaint request that
+// changed nothing in the image is not passed on, and otherwise only the part the bar painted
+// is: the level feed asks 50 times a second, and each update costs a paint and a flush of
+// that area to the display. That part goes straight to the X11 window where it can, and
+// through Qt's update otherwise.
 #pragma once
 
 #include <QWidget>
-#include <vector>
 
 #include "widgets/BlockBar.h"
 #include "widgets/WindowBlit.h"
@@ -34,19 +33,16 @@ class BlockBarWidget : public QWidget, private BlockBarHost {
   void SizeChanged(int width, int height) override;
   void HintChanged(const QString& hint) override;
   void VisibleChanged(bool visible) override;
-  // The rows where the bar's image differs from the one last handed to Qt (all of it when
-  // that one is unknown), and remembers the new one; empty when nothing changed.
-  QRect ChangedRows();
-  // Renders the bar's image and notes which state it shows, so that the paint Qt sends after
-  // a repaint request hands on that image instead of rendering it again.
+  // Renders the bar's image, adds what changed to the part not yet shown, and notes which
+  // state it shows, so that the paint Qt sends after a repaint request hands on that image
+  // instead of rendering it again.
   void PaintBar();
   bool ImageIsCurrent() const;
 
   TBlockBar bar_;
   WindowBlit blit_;
-  // The image as last painted whole or scheduled for painting.
-  QSize shownSize_;
-  std::vector<uchar> shown_;
+  // The part of the image that may differ from what the screen shows or Qt is to paint.
+  QRect unshown_;
   int paintedRepaint_ = -1;
   qint64 paintedImage_ = 0;
 };

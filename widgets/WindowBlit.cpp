@@ -2,6 +2,7 @@
 
 #include <xcb/xcb.h>
 
+#include <QAbstractEventDispatcher>
 #include <QEvent>
 #include <QGuiApplication>
 #include <QImage>
@@ -51,7 +52,12 @@ std::uint8_t Rgb32Depth(xcb_connection_t* connection, xcb_visualid_t visual) {
 
 }  // namespace
 
-WindowBlit::WindowBlit(QWidget* widget) : QObject(widget), widget_(widget) {}
+WindowBlit::WindowBlit(QWidget* widget) : QObject(widget), widget_(widget) {
+  // Both meters change on the same tick: one write to the server carries both, and the
+  // server wakes once for them.
+  if (auto* dispatcher = QAbstractEventDispatcher::instance(thread()))
+    connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this, &WindowBlit::Flush);
+}
 
 WindowBlit::~WindowBlit() {
   ReleaseContext();
@@ -70,8 +76,14 @@ bool WindowBlit::Put(const QImage& image, const QRect& rows) {
   xcb_put_image(connection_, XCB_IMAGE_FORMAT_Z_PIXMAP, xcb_window_t(windowId_), context_,
                 std::uint16_t(area.width()), std::uint16_t(area.height()), std::int16_t(at.x()),
                 std::int16_t(at.y()), 0, depth_, bytes, image.constScanLine(area.top()));
-  xcb_flush(connection_);
+  unflushed_ = true;
   return true;
+}
+
+void WindowBlit::Flush() {
+  if (!unflushed_) return;
+  unflushed_ = false;
+  xcb_flush(connection_);
 }
 
 bool WindowBlit::FollowWindow(QWindow* window) {

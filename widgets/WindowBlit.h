@@ -28,7 +28,9 @@ class WindowBlit : public QObject {
   // Puts rows of image (an RGB32 image the size of the widget) at the widget's place in its
   // window and returns true; returns false, having done nothing, when that cannot be done
   // now: not an X11 session, the window not exposed or scaled, another widget above this one,
-  // a mask or an effect on it, or a window visual whose pixels are not RGB32's.
+  // a mask or an effect on it, or a window visual whose pixels are not RGB32's. The request
+  // leaves for the server before the thread's event loop next waits, or with any later
+  // request that waits for a reply.
   bool Put(const QImage& image, const QRect& rows);
 
  protected:
@@ -39,6 +41,7 @@ class WindowBlit : public QObject {
   // own graphics context. False when pixels cannot go to it.
   bool FollowWindow(QWindow* window);
   void ReleaseContext();
+  void Flush();
   bool PaintsAlone() const;
 
   QWidget* widget_;
@@ -48,6 +51,7 @@ class WindowBlit : public QObject {
   std::uint32_t context_ = 0;  // 0: none; the window's visual is not RGB32
   std::uint8_t depth_ = 0;
   std::uint64_t maxRequestBytes_ = 0;
+  bool unflushed_ = false;
 };
 
 }  // namespace widgets

@@ -185,6 +185,66 @@ TEST(Paint, DegenerateSizesDrawNoLines) {
   }
 }
 
+// A new fill redraws only some lines of the image: the result must be the image a whole
+// paint gives, and nothing outside the part reported as painted may have changed.
+TEST(Paint, FillChangeRedrawsWhatAWholePaintWould) {
+  struct Look {
+    const char* name;
+    void (*configure)(TBlockBar&);
+  };
+  const Look looks[] = {
+      {"meter", [](TBlockBar& bar) { test::ConfigureMeter(bar); }},
+      {"meter, full blocks",
+       [](TBlockBar& bar) {
+         test::ConfigureMeter(bar);
+         bar.SetShowFullBlock(true);
+       }},
+      {"meter, no inactive lines",
+       [](TBlockBar& bar) {
+         test::ConfigureMeter(bar);
+         bar.SetShowInactivePos(false);
+       }},
+      {"meter, unshaped",
+       [](TBlockBar& bar) {
+         test::ConfigureMeter(bar);
+         bar.SetShaped(false);
+       }},
+      {"horizontal, no blocks",
+       [](TBlockBar& bar) {
+         bar.SetShowInactivePos(true);
+         bar.SetInactivePosColor(RGB(1, 2, 3));
+       }},
+      {"horizontal, full blocks",
+       [](TBlockBar& bar) {
+         bar.SetBlockSize(3);
+         bar.SetSpaceSize(2);
+         bar.SetShowFullBlock(true);
+         bar.SetShowInactivePos(true);
+       }},
+  };
+  for (const Look& look : looks) {
+    TBlockBar bar;
+    bar.SetControlColor(kControl);
+    look.configure(bar);
+    bar.Paint();
+    for (int step = 0; step < 60; ++step) {
+      // Up and down in uneven steps, the ends and repeats included.
+      const int position = step % 7 == 0 ? 0 : (step * 7919) % (bar.Maximum() + 1);
+      QImage before = bar.Image().copy();
+      bar.SetPosition(position);
+      bar.Paint();
+      TBlockBar whole;
+      whole.SetControlColor(kControl);
+      look.configure(whole);
+      whole.SetPosition(position);
+      whole.Paint();
+      ASSERT_EQ(bar.Image(), whole.Image()) << look.name << ", position " << position;
+      QPainter(&before).drawImage(bar.PaintedArea(), bar.Image(), bar.PaintedArea());
+      ASSERT_EQ(before, bar.Image()) << look.name << ": changed outside the painted area";
+    }
+  }
+}
+
 TEST(Paint, CaptionIsDrawnOnTopOfTheLines) {
   TBlockBar bar;
   bar.SetShowInactivePos(true);
