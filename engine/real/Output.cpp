@@ -42,11 +42,8 @@ std::unique_ptr<OutputDevice> OpenDevice(const DeviceRequest& request, std::stri
       Log(LogArea::kOutput, LogLevel::kInfo, "no PulseAudio server (" + error + "), trying SDL");
   }
   auto device = SdlDevice::Open(request, error);
-  if (device && LogEnabled()) {
-    const char* driver = SDL_GetCurrentAudioDriver();
-    Log(LogArea::kOutput, LogLevel::kInfo,
-        std::string("playing through SDL's ") + (driver ? driver : "?") + " driver");
-  }
+  if (device && LogEnabled())
+    Log(LogArea::kOutput, LogLevel::kInfo, "playing through SDL's " + device->Driver() + " driver");
   return device;
 }
 

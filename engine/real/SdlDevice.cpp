@@ -14,11 +14,13 @@ std::uint64_t QueuedAhead(std::string_view driver, std::uint64_t period) {
 }  // namespace
 
 std::unique_ptr<SdlDevice> SdlDevice::Open(const DeviceRequest& request, std::string& error) {
-  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-    error = SDL_GetError();
+  const SdlLibrary* sdl = SdlLibrary::Get(error);
+  if (!sdl) return nullptr;
+  if (sdl->InitSubSystem(SDL_INIT_AUDIO) != 0) {
+    error = sdl->GetError();
     return nullptr;
   }
-  std::unique_ptr<SdlDevice> device(new SdlDevice);
+  std::unique_ptr<SdlDevice> device(new SdlDevice(*sdl));
   SDL_AudioSpec want{};
   want.freq = request.rate;
   want.format = AUDIO_S16SYS;
@@ -33,25 +35,26 @@ std::unique_ptr<SdlDevice> SdlDevice::Open(const DeviceRequest& request, std::st
   want.userdata = device.get();
   // In place before SDL's device thread starts.
   device->request_ = request;
-  const char* driver = SDL_GetCurrentAudioDriver();
-  device->queued_ = QueuedAhead(driver ? driver : "", request.periodFrames);
+  const char* driver = sdl->GetCurrentAudioDriver();
+  device->driver_ = driver ? driver : "";
+  device->queued_ = QueuedAhead(device->driver_, request.periodFrames);
   // No changes allowed: SDL converts to what was asked for.
-  device->device_ = SDL_OpenAudioDevice(nullptr, 0, &want, nullptr, 0);
+  device->device_ = sdl->OpenAudioDevice(nullptr, 0, &want, nullptr, 0);
   if (device->device_ == 0) {
-    error = SDL_GetError();
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    error = sdl->GetError();
+    sdl->QuitSubSystem(SDL_INIT_AUDIO);
     return nullptr;
   }
   return device;
 }
 
 SdlDevice::~SdlDevice() {
-  SDL_CloseAudioDevice(device_);
-  SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  sdl_.CloseAudioDevice(device_);
+  sdl_.QuitSubSystem(SDL_INIT_AUDIO);
 }
 
 void SdlDevice::Start() {
-  SDL_PauseAudioDevice(device_, 0);
+  sdl_.PauseAudioDevice(device_, 0);
 }
 
 }  // namespace engine

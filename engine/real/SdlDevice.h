@@ -8,6 +8,7 @@
 #include <string>
 
 #include "engine/real/OutputDevice.h"
+#include "engine/real/SdlLibrary.h"
 
 namespace engine {
 
@@ -20,11 +21,15 @@ class SdlDevice final : public OutputDevice {
   SdlDevice& operator=(const SdlDevice&) = delete;
 
   void Start() override;
+  // The driver SDL chose.
+  const std::string& Driver() const { return driver_; }
 
  private:
-  SdlDevice() = default;
+  explicit SdlDevice(const SdlLibrary& sdl) : sdl_(sdl) {}
 
+  const SdlLibrary& sdl_;
   DeviceRequest request_;
+  std::string driver_;
   SDL_AudioDeviceID device_ = 0;
   // What SDL's driver still holds when it asks for the next period.
   std::uint64_t queued_ = 0;
