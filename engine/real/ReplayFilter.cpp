@@ -75,6 +75,9 @@ bool ReplayFilter::Release(std::size_t skip, const Sink& sink) {
 
 bool ReplayFilter::Pass(const char* data, std::size_t size, const Sink& sink) {
   if (size == 0) return true;
+  // Exactly the history's size, once: grown by appends the string would end up with half
+  // as much again, for the life of the stream.
+  if (history_.capacity() < kHistoryBytes) history_.reserve(kHistoryBytes);
   if (size >= kHistoryBytes) {
     history_.assign(data + size - kHistoryBytes, kHistoryBytes);
   } else {
