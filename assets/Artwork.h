@@ -1,6 +1,8 @@
 // Where the window finds its pictures among the embedded resources.
 #pragma once
 
+#include <QImage>
+
 namespace artwork {
 
 extern const char* const kSkin;            // 543 x 194, 24-bit, top-left pixel magenta
@@ -11,5 +13,9 @@ extern const char* const kStopButton;      // 16 x 16
 extern const char* const kSoundOnButton;   // 16 x 16
 extern const char* const kSoundOffButton;  // 16 x 16
 extern const char* const kLogo;            // 213 x 135, RGBA
+
+// One of the pictures above, read as the format its name ends in; a null image if it cannot
+// be read.
+QImage LoadPicture(const char* picture);
 
 }  // namespace artwork

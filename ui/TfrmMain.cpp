@@ -78,7 +78,7 @@ void TfrmMain::FormCreate() {
   BASS_PluginLoad("basswma", 1);
   BASS_PluginLoad("bass_aac.dll", 1);
   stream::ConfigureEngine();
-  setMask(ui::RegionFromBitmap(QImage(QString::fromLatin1(artwork::kSkin))));
+  setMask(ui::RegionFromBitmap(artwork::LoadPicture(artwork::kSkin)));
 }
 
 // A window that will never be shown must not reconnect while its box is open.

@@ -70,7 +70,7 @@ TEST(RegionFromBitmap, ThirtyTwoBitPicturesAreComparedAsTwentyFourBit) {
 }
 
 TEST(RegionFromBitmap, TheSkinIsShapedAndKeyedFromItsCorner) {
-  const QImage skin(artwork::kSkin);
+  const QImage skin = artwork::LoadPicture(artwork::kSkin);
   ASSERT_EQ(skin.size(), QSize(543, 194));
   EXPECT_EQ(skin.pixel(0, 0), kKey);
   const QRegion region = ui::RegionFromBitmap(skin);
