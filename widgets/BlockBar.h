@@ -14,6 +14,7 @@
 #include <QImage>
 #include <QString>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "widgets/BlockBarColors.h"
@@ -178,6 +179,8 @@ class TBlockBar {
   // the lit colours or the inactive ones.
   enum class LineLook : std::uint8_t { kNone, kLit, kInactive };
   void LineLooks(std::vector<LineLook>& looks) const;
+  // The cross indexes a line covers, from first to last; empty when first > last.
+  std::pair<int, int> CrossRange() const;
   struct Lines;
   Lines LineWriter();
   void PaintLine(const Lines& lines, int p, LineLook look);

@@ -99,6 +99,7 @@ void TBlockBar::PaintChangedLines() {
     last = p;
   }
   paintedArea_ = QRect();
+  // Nothing changed: the image is left untouched, so its key stays what it was.
   if (first < 0) return;
   const Lines lines = LineWriter();
   for (int p = first; p <= last; ++p) {
@@ -138,11 +139,15 @@ void TBlockBar::PaintOutline() {
   }
 }
 
-TBlockBar::Lines TBlockBar::LineWriter() {
+std::pair<int, int> TBlockBar::CrossRange() const {
   const int across = orientation_ == boHorizontal ? height_ : width_;
+  return {std::max(inset_ - 1, 0), std::min({Thickness() - inset_, pixelCount_ - 1, across - 1})};
+}
+
+TBlockBar::Lines TBlockBar::LineWriter() {
+  const auto [crossFirst, crossLast] = CrossRange();
   return {reinterpret_cast<std::uint32_t*>(image_.bits()), int(image_.bytesPerLine() / 4),
-          orientation_ == boHorizontal, std::max(inset_ - 1, 0),
-          std::min({Thickness() - inset_, pixelCount_ - 1, across - 1})};
+          orientation_ == boHorizontal, crossFirst, crossLast};
 }
 
 void TBlockBar::PaintLine(const Lines& lines, int p, LineLook look) {
@@ -164,9 +169,7 @@ void TBlockBar::LineLooks(std::vector<LineLook>& looks) const {
   std::fill(looks.begin(), looks.end(), LineLook::kNone);
   const bool horizontal = orientation_ == boHorizontal;
   const int along = horizontal ? width_ : height_;
-  const int across = horizontal ? height_ : width_;
-  const int crossFirst = std::max(inset_ - 1, 0);
-  const int crossLast = std::min({Thickness() - inset_, pixelCount_ - 1, across - 1});
+  const auto [crossFirst, crossLast] = CrossRange();
   if (crossFirst > crossLast) return;  // lines without a pixel across change nothing
   const int tableLast = int(barColors_.size()) - 1;
   const int mapLast = blocksOn_ ? int(blockMap_.size()) - 1 : tableLast;
