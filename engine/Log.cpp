@@ -4,6 +4,7 @@
 #include <chrono>
 #include <mutex>
 
+#include "engine/LogText.h"
 #include "engine/bass.h"
 
 namespace engine {
@@ -50,10 +51,12 @@ bool LogEnabled() {
 void Log(LogArea area, LogLevel level, std::string_view text) {
   LogState& state = State();
   if (!LogEnabled()) return;
+  // Lines carry addresses, header lines and titles as servers sent them.
+  const std::string line = PrintableLogText(text);
   std::lock_guard lock(state.mutex);
   if (!state.sink) return;
   AreaBudget& budget = state.areas[static_cast<int>(area) % kAreas];
-  if (text == budget.last) {
+  if (line == budget.last) {
     ++budget.repeats;
     return;
   }
@@ -70,7 +73,7 @@ void Log(LogArea area, LogLevel level, std::string_view text) {
     state.sink(area, level, "last line repeated " + std::to_string(budget.repeats) + " times");
     budget.repeats = 0;
   }
-  budget.last.assign(text);
+  budget.last = line;
   if (budget.written >= kLinesPerWindow) {
     ++budget.leftOut;
     return;

@@ -21,7 +21,8 @@ void SetLogSink(LogSink sink);
 bool LogEnabled();
 // Hands a line to the sink. Bounded so that a misbehaving stream cannot flood the log: a line
 // repeated back to back is counted rather than written, and each area writes at most a few
-// dozen lines in ten seconds, saying afterwards how many it left out.
+// dozen lines in ten seconds, saying afterwards how many it left out. Control characters and
+// bytes that are no UTF-8 reach the sink as escapes (see LogText.h).
 void Log(LogArea area, LogLevel level, std::string_view text);
 
 // A maintainer's words for an engine error code.

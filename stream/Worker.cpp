@@ -4,6 +4,7 @@
 #include <system_error>
 #include <thread>
 
+#include "engine/LogText.h"
 #include "engine/bass.h"
 #include "sources/Station.h"
 #include "stream/Logging.h"
@@ -26,9 +27,11 @@ class Run {
       : address_(std::move(address)), generation_(generation) {}
 
   void Go() {
+    // The address may come from a playlist someone else wrote.
+    const std::string shown = engine::PrintableLogText(address_);
     qCInfo(lcWorker).noquote() << "worker" << generation_ << "connecting to"
-                               << QString::fromLocal8Bit(address_.data(),
-                                                         static_cast<qsizetype>(address_.size()));
+                               << QString::fromUtf8(shown.data(),
+                                                    static_cast<qsizetype>(shown.size()));
     if (Connect() && Buffer() && HeaderTags() && Callbacks() && Settle()) {
       qCInfo(lcWorker) << "worker" << generation_ << "playing";
       Finish();
