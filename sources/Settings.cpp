@@ -92,9 +92,9 @@ std::string SettingsPath() {
 }
 
 void ReadiniFrom(const std::string& path) {
-  // Opened for reading and writing, as the file has always been: a file the user may not
-  // write is refused. Only a regular file holds records.
-  const os::OpenedFile opened = os::OpenRegularFile(path, O_RDWR);
+  // Only read, so a file the user may read but not write (root's, beside an installed player)
+  // still names the station. Only a regular file holds records.
+  const os::OpenedFile opened = os::OpenRegularFile(path, O_RDONLY);
   if (opened.error != 0) RaiseIoError(IoErrorCode(opened.error));
   if (opened.Absent()) return;
   const os::UniqueFd& file = opened.fd;

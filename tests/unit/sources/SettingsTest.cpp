@@ -71,9 +71,25 @@ TEST_F(Settings, OverlongLengthByteIsCutAtTheFieldsCapacity) {
   EXPECT_EQ(StreamUrl, std::string(60, 'u'));
 }
 
-TEST_F(Settings, ReadOnlyFileIsRefused) {
+// A settings file installed beside the player belongs to root and is not the user's to
+// write. The reading runs as another user (nobody, when the test runs as root), for whom the
+// file is read-only whoever owns it.
+TEST_F(Settings, FileTheUserMayOnlyReadIsRead) {
   const std::string path = folder_.Write("ro.dta", Record("n", "s", "u"));
-  ::chmod(path.c_str(), 0444);
+  ASSERT_EQ(::chmod(path.c_str(), 0444), 0);
+  EXPECT_TRUE(RunUnprivileged([&] {
+    try {
+      sources::ReadiniFrom(path);
+    } catch (const sources::InputError&) {
+      return false;
+    }
+    return StationName == "n" && SiteAddress == "s" && StreamUrl == "u";
+  }));
+}
+
+TEST_F(Settings, FileTheUserMayNotReadIsRefused) {
+  const std::string path = folder_.Write("closed.dta", Record("n", "s", "u"));
+  ASSERT_EQ(::chmod(path.c_str(), 0000), 0);
   EXPECT_TRUE(RunUnprivileged([&] {
     try {
       sources::ReadiniFrom(path);

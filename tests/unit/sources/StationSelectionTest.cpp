@@ -104,8 +104,7 @@ TEST_F(Selection, UnreadableSettingsFileRaisesAndKeepsTheTexts) {
   // user can reach, so that only the file's own permission refuses the reader.
   const std::string check = folder_.CopyProgram(SETTINGS_REFUSAL_CHECK, "check");
   const std::string settings = folder_.Write("check.dta", Record("n", "s", "u"));
-  std::filesystem::permissions(
-      settings, std::filesystem::perms::owner_read | std::filesystem::perms::others_read);
+  std::filesystem::permissions(settings, std::filesystem::perms::none);
   EXPECT_TRUE(RunProgramUnprivileged(check));
 }
 
