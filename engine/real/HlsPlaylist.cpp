@@ -76,8 +76,14 @@ std::optional<std::string_view> Attribute(std::string_view list, std::string_vie
   return std::nullopt;
 }
 
-std::string AttributeText(std::string_view list, std::string_view name) {
-  return std::string(Attribute(list, name).value_or(""));
+// A text the playlist keeps; nullopt when it is longer than any server writes one.
+std::optional<std::string> Kept(std::string_view text) {
+  if (text.size() > HlsPlaylist::kMaxTextBytes) return std::nullopt;
+  return std::string(text);
+}
+
+std::optional<std::string> AttributeText(std::string_view list, std::string_view name) {
+  return Kept(Attribute(list, name).value_or(""));
 }
 
 bool AnyCodecStartsWith(std::string_view codecs, std::initializer_list<std::string_view> kinds) {
@@ -103,21 +109,29 @@ bool PlayableAudio(const HlsVariant& variant) {
          AnyCodecStartsWith(variant.codecs, {"mp4a", "mp3", "ac-3", "ec-3", "opus", "flac"});
 }
 
-void ReadMasterTag(std::string_view line, HlsPlaylist& list, bool& variantNext,
+// False when the line holds a text too long to keep.
+bool ReadMasterTag(std::string_view line, HlsPlaylist& list, bool& variantNext,
                    HlsVariant& variant) {
   if (auto attrs = TagValue(line, "#EXT-X-STREAM-INF")) {
+    auto codecs = AttributeText(*attrs, "CODECS");
+    auto group = AttributeText(*attrs, "AUDIO");
+    if (!codecs || !group) return false;
     variant = {};
     variant.bandwidth = Number(Attribute(*attrs, "BANDWIDTH").value_or(""));
-    variant.codecs = AttributeText(*attrs, "CODECS");
-    variant.audioGroup = AttributeText(*attrs, "AUDIO");
+    variant.codecs = std::move(*codecs);
+    variant.audioGroup = std::move(*group);
     variant.hasVideo = HasVideoCodec(variant.codecs) || Attribute(*attrs, "RESOLUTION");
     variantNext = true;
   } else if (auto media = TagValue(line, "#EXT-X-MEDIA")) {
-    if (Attribute(*media, "TYPE").value_or("") != "AUDIO") return;
+    if (Attribute(*media, "TYPE").value_or("") != "AUDIO") return true;
+    auto uri = AttributeText(*media, "URI");
+    auto group = AttributeText(*media, "GROUP-ID");
+    if (!uri || !group) return false;
     if (list.audio.size() < HlsPlaylist::kMaxEntries)
-      list.audio.push_back({AttributeText(*media, "URI"), AttributeText(*media, "GROUP-ID"),
-                            Attribute(*media, "DEFAULT").value_or("") == "YES"});
+      list.audio.push_back(
+          {std::move(*uri), std::move(*group), Attribute(*media, "DEFAULT").value_or("") == "YES"});
   }
+  return true;
 }
 
 // The default rendition with its own playlist in `group`, else the first such one.
@@ -154,6 +168,11 @@ bool IsHlsContentType(std::string_view contentType) {
   return false;
 }
 
+std::string_view HlsPlaylist::MapOf(const HlsSegment& segment) const {
+  if (!segment.map || *segment.map >= maps.size()) return {};
+  return maps[*segment.map];
+}
+
 std::optional<HlsPlaylist> ParseHls(std::string_view body) {
   body = Body(body);
   if (body.size() > HlsPlaylist::kMaxPlaylistBytes || !body.starts_with("#EXTM3U"))
@@ -163,16 +182,23 @@ std::optional<HlsPlaylist> ParseHls(std::string_view body) {
   HlsVariant variant;
   double segmentSeconds = 0;
   bool discontinuity = false;
-  std::string map;
+  std::optional<std::size_t> map;
+  bool tooLong = false;
+  const auto refuse = [&] {
+    tooLong = true;
+    return false;
+  };
   ForEachLine(body, [&](std::string_view line) {
     if (line.front() != '#') {
+      auto uri = Kept(line);
+      if (!uri) return refuse();
       if (variantNext) {
-        variant.uri = line;
+        variant.uri = std::move(*uri);
         list.variants.push_back(std::move(variant));
         variantNext = false;
       } else {
         list.segments.push_back({list.mediaSequence + list.segments.size(), segmentSeconds,
-                                 std::string(line), map, discontinuity});
+                                 std::move(*uri), map, discontinuity});
         segmentSeconds = 0;
         discontinuity = false;
       }
@@ -192,12 +218,17 @@ std::optional<HlsPlaylist> ParseHls(std::string_view body) {
     } else if (auto key = TagValue(line, "#EXT-X-KEY")) {
       if (Attribute(*key, "METHOD").value_or("NONE") != "NONE") list.encrypted = true;
     } else if (auto attrs = TagValue(line, "#EXT-X-MAP")) {
-      map = AttributeText(*attrs, "URI");
-    } else {
-      ReadMasterTag(line, list, variantNext, variant);
+      auto uri = AttributeText(*attrs, "URI");
+      if (!uri) return refuse();
+      if (list.maps.empty() || list.maps.back() != *uri) list.maps.push_back(std::move(*uri));
+      map = list.maps.size() - 1;
+      return list.maps.size() < HlsPlaylist::kMaxEntries;
+    } else if (!ReadMasterTag(line, list, variantNext, variant)) {
+      return refuse();
     }
     return true;
   });
+  if (tooLong) return std::nullopt;
   list.master = !list.variants.empty();
   if (list.master) return list;
   if (list.targetSeconds <= 0) {

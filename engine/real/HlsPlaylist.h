@@ -1,8 +1,9 @@
 // Reads HTTP Live Streaming playlists (RFC 8216): a master playlist names variants and audio
 // renditions, a media playlist names the segments of one stream.
 //
-// Only what a radio needs is kept; unknown tags are ignored. Every count is bounded, so a
-// hostile playlist costs at most kMaxPlaylistBytes of text and kMaxEntries entries.
+// Only what a radio needs is kept; unknown tags are ignored. Every count is bounded and every
+// text is kept once, so a hostile playlist costs at most kMaxPlaylistBytes of text and
+// kMaxEntries entries per list.
 #pragma once
 
 #include <cstddef>
@@ -18,7 +19,8 @@ struct HlsSegment {
   std::uint64_t sequence = 0;
   double seconds = 0;
   std::string uri;
-  std::string map;  // the initialisation section (EXT-X-MAP) that applies, empty for none
+  // The initialisation section (EXT-X-MAP) that applies, as an index into the playlist's maps.
+  std::optional<std::size_t> map;
   bool discontinuity = false;
 };
 
@@ -39,6 +41,9 @@ struct HlsRendition {
 struct HlsPlaylist {
   static constexpr std::size_t kMaxPlaylistBytes = 1024 * 1024;
   static constexpr std::size_t kMaxEntries = 10000;
+  // No server writes an address or attribute this long; a playlist with a longer one is
+  // refused, so no text kept from it can outgrow the playlist itself.
+  static constexpr std::size_t kMaxTextBytes = 8 * 1024;
 
   bool master = false;
   std::vector<HlsVariant> variants;
@@ -49,6 +54,12 @@ struct HlsPlaylist {
   bool ended = false;
   bool encrypted = false;  // an EXT-X-KEY other than METHOD=NONE
   std::vector<HlsSegment> segments;
+  // Each EXT-X-MAP URI once: a map applies to every segment after it, and copying it into
+  // each would multiply its length by the number of segments.
+  std::vector<std::string> maps;
+
+  // The URI of the initialisation section `segment` needs, empty for none.
+  std::string_view MapOf(const HlsSegment& segment) const;
 };
 
 // A reply is HLS when its body is an extended M3U with EXT-X- tags; the playlist content types
@@ -57,8 +68,8 @@ bool LooksLikeHls(std::string_view body);
 // The content types HLS playlists are served with, which are worth a look at the body.
 bool IsHlsContentType(std::string_view contentType);
 
-// nullopt for a body that is no HLS playlist (no #EXTM3U first, too large, or a media
-// playlist without a usable target duration).
+// nullopt for a body that is no HLS playlist (no #EXTM3U first, too large, a text longer than
+// kMaxTextBytes, or a media playlist without a usable target duration).
 std::optional<HlsPlaylist> ParseHls(std::string_view body);
 
 // The playlist to play from a master playlist: the URI, still relative; nullopt when no

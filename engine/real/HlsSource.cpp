@@ -14,7 +14,11 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using Millis = std::chrono::milliseconds;
 
-constexpr std::size_t kMaxSegmentBytes = 32 * 1024 * 1024;
+// A segment is held whole before it goes to the ring: seconds of sound, or of the cheapest
+// muxed video variant (16 MiB is over 20 s at 6 Mbit/s).
+constexpr std::size_t kMaxSegmentBytes = 16 * 1024 * 1024;
+// An initialisation section is a few boxes of codec setup (or a TS program table).
+constexpr std::size_t kMaxMapBytes = 1024 * 1024;
 constexpr int kMaxMasterDepth = 2;
 // Failed GETs in a row before the stream is given up.
 constexpr int kMaxFailures = 3;
@@ -38,7 +42,7 @@ class HlsSource {
   std::optional<HlsPlaylist> MediaPlaylist(std::string url, std::string body);
   bool Follow(HlsPlaylist playlist);
   bool Reload(HlsPlaylist& playlist, bool& changed);
-  bool PlaySegment(const HlsSegment& segment, double targetSeconds);
+  bool PlaySegment(const HlsSegment& segment, std::string_view map, double targetSeconds);
   bool WriteSegment(std::string_view bytes);
   bool Write(const char* data, std::size_t size);
   void Fail(int error) { stream_->Fail(error); }  // no effect once the stream is ready
@@ -117,7 +121,8 @@ bool HlsSource::Follow(HlsPlaylist playlist) {
       // Segments that left the window before we got to them are lost; go on with the oldest.
       next = std::max(*next, first);
       for (std::size_t i = static_cast<std::size_t>(*next - first); i < segments.size(); ++i) {
-        if (!PlaySegment(segments[i], playlist.targetSeconds)) return false;
+        if (!PlaySegment(segments[i], playlist.MapOf(segments[i]), playlist.targetSeconds))
+          return false;
         next = segments[i].sequence + 1;
         advanced = Clock::now();
         // A live window slides on while we write: reload on time to keep up with it.
@@ -160,7 +165,7 @@ bool HlsSource::Reload(HlsPlaylist& playlist, bool& changed) {
   return true;
 }
 
-bool HlsSource::PlaySegment(const HlsSegment& segment, double targetSeconds) {
+bool HlsSource::PlaySegment(const HlsSegment& segment, std::string_view map, double targetSeconds) {
   const auto within = Scaled(std::max(segment.seconds, targetSeconds), 2);
   const auto uri = ResolveHlsUri(url_, segment.uri);
   auto reply = uri ? FetchWhole(*stream_, *uri, kMaxSegmentBytes, within) : HlsReply{};
@@ -173,14 +178,14 @@ bool HlsSource::PlaySegment(const HlsSegment& segment, double targetSeconds) {
     return false;
   }
   failures_ = 0;
-  const bool newMap = segment.map != map_;
+  const bool newMap = map != map_;
   if (published_ && (segment.discontinuity || newMap))
     stream_->marks.AddRestart(stream_->ring.Written());
   if (newMap) {
-    map_ = segment.map;
+    map_ = map;
     if (!map_.empty()) {
       const auto mapUri = ResolveHlsUri(url_, map_);
-      auto init = mapUri ? FetchWhole(*stream_, *mapUri, kMaxSegmentBytes, within) : HlsReply{};
+      auto init = mapUri ? FetchWhole(*stream_, *mapUri, kMaxMapBytes, within) : HlsReply{};
       if (!mapUri || init.error != BASS_OK) {
         Fail(mapUri ? init.error : BASS_ERROR_PLAYLIST);
         return false;

@@ -36,7 +36,8 @@ TEST(HlsPlaylist, ReadsALiveMediaPlaylist) {
   ASSERT_EQ(list->segments.size(), 3u);
   EXPECT_EQ(list->segments[0].sequence, 1200u);
   EXPECT_DOUBLE_EQ(list->segments[0].seconds, 3.968);
-  EXPECT_EQ(list->segments[0].map, "init.mp4");
+  EXPECT_EQ(list->MapOf(list->segments[0]), "init.mp4");
+  EXPECT_EQ(list->MapOf(list->segments[2]), "init.mp4");
   EXPECT_FALSE(list->segments[0].discontinuity);
   EXPECT_TRUE(list->segments[1].discontinuity);
   EXPECT_EQ(list->segments[1].uri, "/abs/seg1201.m4s");
@@ -64,6 +65,68 @@ TEST(HlsPlaylist, EndEncryptionAndWhatIsNoPlaylist) {
   EXPECT_FALSE(ParseHls("#EXT-X-TARGETDURATION:10\n#EXTINF:10,\na.ts\n"));
   EXPECT_FALSE(ParseHls("#EXTM3U\n#EXT-X-TARGETDURATION:5\n" +
                         std::string(HlsPlaylist::kMaxPlaylistBytes, '#')));
+}
+
+std::string Repeated(const std::string& text, int times) {
+  std::string out;
+  for (int i = 0; i < times; ++i) out += text;
+  return out;
+}
+
+// The bytes of every text a parsed playlist holds.
+std::size_t KeptBytes(const HlsPlaylist& list) {
+  std::size_t bytes = 0;
+  for (const auto& segment : list.segments) bytes += segment.uri.size();
+  for (const auto& map : list.maps) bytes += map.size();
+  for (const auto& variant : list.variants)
+    bytes += variant.uri.size() + variant.codecs.size() + variant.audioGroup.size();
+  for (const auto& rendition : list.audio) bytes += rendition.uri.size() + rendition.group.size();
+  return bytes;
+}
+
+// A map named once applies to every segment after it; copied into each, one long map line
+// cost gigabytes. No playlist may keep more text than it holds.
+TEST(HlsPlaylist, KeepsNoMoreTextThanItHolds) {
+  const std::string head = "#EXTM3U\n#EXT-X-TARGETDURATION:10\n";
+  const std::string longest(HlsPlaylist::kMaxTextBytes, 'm');
+  const std::string tooLong(HlsPlaylist::kMaxTextBytes + 1, 'm');
+  struct Case {
+    const char* what;
+    std::string body;
+    bool read;
+  } cases[] = {
+      {"the longest map before many segments",
+       head + "#EXT-X-MAP:URI=\"" + longest + "\"\n" + Repeated("a\n", 10000), true},
+      {"a map of a megabyte before many segments",
+       head + "#EXT-X-MAP:URI=\"" + std::string(1000000, 'm') + "\"\n" + Repeated("a\n", 10000),
+       false},
+      {"a new map before every segment",
+       head + Repeated("#EXT-X-MAP:URI=\"a\"\ns\n#EXT-X-MAP:URI=\"b\"\ns\n", 4000), true},
+      {"a segment address too long", head + "#EXTINF:10,\n" + tooLong + "\n", false},
+      {"a variant's codecs too long",
+       "#EXTM3U\n#EXT-X-STREAM-INF:BANDWIDTH=1,CODECS=\"" + tooLong + "\"\nv.m3u8\n", false},
+      {"a rendition's group too long",
+       "#EXTM3U\n#EXT-X-MEDIA:TYPE=AUDIO,GROUP-ID=\"" + tooLong +
+           "\"\n#EXT-X-STREAM-INF:BANDWIDTH=1\nv.m3u8\n",
+       false},
+      {"a long line of a tag not read", head + "#EXT-X-DATERANGE:X-A=\"" + tooLong + "\"\n", true},
+  };
+  for (const auto& c : cases) {
+    ASSERT_LE(c.body.size(), HlsPlaylist::kMaxPlaylistBytes) << c.what;
+    const auto list = ParseHls(c.body);
+    EXPECT_EQ(list.has_value(), c.read) << c.what;
+    if (list) {
+      EXPECT_LE(KeptBytes(*list), c.body.size()) << c.what;
+    }
+  }
+  const auto alternating = ParseHls(cases[2].body);
+  ASSERT_TRUE(alternating);
+  EXPECT_EQ(alternating->MapOf(alternating->segments[0]), "a");
+  EXPECT_EQ(alternating->MapOf(alternating->segments[7999]), "b");
+  const auto once = ParseHls(cases[0].body);
+  ASSERT_TRUE(once);
+  EXPECT_EQ(once->maps.size(), 1u);
+  EXPECT_EQ(once->MapOf(once->segments[9999]), longest);
 }
 
 TEST(HlsPlaylist, ChoosesTheAudioToPlay) {
