@@ -1,5 +1,7 @@
 #include "engine/real/HlsFetch.h"
 
+#include <algorithm>
+
 #include "engine/real/CurlDefaults.h"
 #include "engine/real/HeaderLines.h"
 #include "engine/real/Network.h"
@@ -29,11 +31,15 @@ size_t OnBody(char* data, size_t size, size_t count, void* self) {
   auto* collector = static_cast<Collector*>(self);
   const std::size_t bytes = size * count;
   if (collector->stream.Dead()) return 0;
-  if (collector->body.size() + bytes > collector->limit) {
+  auto& body = collector->body;
+  if (body.size() + bytes > collector->limit) {
     collector->error = BASS_ERROR_MEM;
     return 0;
   }
-  collector->body.append(data, bytes);
+  // Grown by appends alone, the body's capacity could reach twice the limit.
+  if (body.size() + bytes > body.capacity())
+    body.reserve(std::min(collector->limit, std::max(2 * body.capacity(), body.size() + bytes)));
+  body.append(data, bytes);
   return bytes;
 }
 
