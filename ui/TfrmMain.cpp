@@ -17,6 +17,7 @@
 #include "stream/StatusWindow.h"
 #include "text/Text.h"
 #include "ui/Boxes.h"
+#include "ui/DesktopCompositing.h"
 #include "ui/EffectLabel.h"
 #include "ui/Placement.h"
 #include "ui/WindowShape.h"
@@ -61,7 +62,7 @@ TfrmMain::~TfrmMain() {
 }
 
 void TfrmMain::FormCreate() {
-  ui::SetWindowTranslucency(this, kTransparencyPercent);
+  ui::SetWindowTranslucency(this, kTransparencyPercent, ui::DesktopComposites());
   QCoreApplication::processEvents();
 
   if ((BASS_GetVersion() >> 16) != BASSVERSION) {
@@ -78,7 +79,7 @@ void TfrmMain::FormCreate() {
   BASS_PluginLoad("basswma", 1);
   BASS_PluginLoad("bass_aac.dll", 1);
   stream::ConfigureEngine();
-  setMask(ui::RegionFromBitmap(artwork::LoadPicture(artwork::kSkin)));
+  ui::SetWindowOutline(this, ui::RegionFromBitmap(artwork::LoadPicture(artwork::kSkin)));
 }
 
 // A window that will never be shown must not reconnect while its box is open.

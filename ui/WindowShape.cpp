@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "ui/TranslucencyLayer.h"
+
 namespace ui {
 
 QRegion RegionFromBitmap(const QImage& picture) {
@@ -38,9 +40,22 @@ int TranslucencyAlpha(int percentage) {
   return (100 - p) * 51 / 20;
 }
 
-void SetWindowTranslucency(QWidget* window, int percentage) {
-  // Qt applies the opacity where the platform supports it and ignores it elsewhere.
-  window->setWindowOpacity(TranslucencyAlpha(percentage) / 255.0);
+void SetWindowTranslucency(QWidget* window, int percentage, bool composited) {
+  if (composited) {
+    window->setAttribute(Qt::WA_TranslucentBackground);
+    new TranslucencyLayer(window, TranslucencyAlpha(percentage));
+  } else {
+    // Qt applies the opacity where the platform supports it and ignores it elsewhere.
+    window->setWindowOpacity(TranslucencyAlpha(percentage) / 255.0);
+  }
+}
+
+// On X11 the mask is the window's shape; on Wayland it is only the input region, the picture
+// being cut by the layer.
+void SetWindowOutline(QWidget* window, const QRegion& outline) {
+  window->setMask(outline);
+  if (auto* layer = window->findChild<TranslucencyLayer*>(QString(), Qt::FindDirectChildrenOnly))
+    layer->SetOutline(outline);
 }
 
 }  // namespace ui

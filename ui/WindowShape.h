@@ -18,8 +18,14 @@ QRegion RegionFromBitmap(const QImage& picture);
 // down; percentages above 100 count as 100.
 int TranslucencyAlpha(int percentage);
 
-// Makes the window translucent by the percentage where the windowing system supports window
-// opacity; elsewhere the window stays opaque.
-void SetWindowTranslucency(QWidget* window, int percentage);
+// Makes the window translucent by the percentage, before it is first shown. Where the window
+// system composites, the window gets a translucent background and draws its own alpha (a
+// TranslucencyLayer above its controls); elsewhere it asks for window opacity, which the
+// window system may ignore, and stays opaque then.
+void SetWindowTranslucency(QWidget* window, int percentage, bool composited);
+
+// Cuts the window to the outline: what it accepts mouse input in and, with the mask, what it
+// shows; a window translucent by itself also clears its pixels outside the outline.
+void SetWindowOutline(QWidget* window, const QRegion& outline);
 
 }  // namespace ui
