@@ -53,22 +53,25 @@ HlsReply FetchWhole(Stream& stream, const std::string& url, std::size_t limit,
                     std::chrono::milliseconds within) {
   HlsReply reply;
   Collector collector{stream, limit, {}, {}};
-  CURL* easy = NewStreamRequest(stream.options, url);
-  CURLM* multi = stream.Multi();
   CURLcode result = CURLE_OUT_OF_MEMORY;
+  CURL* easy = NewStreamRequest(stream.options, url, result);
+  CURLM* multi = stream.Multi();
+  bool ready = false;
   if (easy && multi) {
-    curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS,
-                     static_cast<long>(stream.options.timeoutMs + within.count()));
-    curl_easy_setopt(easy, CURLOPT_FAILONERROR, 1L);
-    curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &OnHeader);
-    curl_easy_setopt(easy, CURLOPT_HEADERDATA, &collector);
-    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &OnBody);
-    curl_easy_setopt(easy, CURLOPT_WRITEDATA, &collector);
-    curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
-    curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, &OnProgress);
-    curl_easy_setopt(easy, CURLOPT_XFERINFODATA, &collector);
+    CurlOptions set(easy, url);
+    set.Set(CURLOPT_TIMEOUT_MS, static_cast<long>(stream.options.timeoutMs + within.count()))
+        .Set(CURLOPT_FAILONERROR, 1L)
+        .Set(CURLOPT_HEADERFUNCTION, &OnHeader)
+        .Set(CURLOPT_HEADERDATA, &collector)
+        .Set(CURLOPT_WRITEFUNCTION, &OnBody)
+        .Set(CURLOPT_WRITEDATA, &collector)
+        .Set(CURLOPT_NOPROGRESS, 0L)
+        .Set(CURLOPT_XFERINFOFUNCTION, &OnProgress)
+        .Set(CURLOPT_XFERINFODATA, &collector);
+    ready = set.Failure() == CURLE_OK;
+    if (!ready) result = set.Failure();
   }
-  if (easy && multi && curl_multi_add_handle(multi, easy) == CURLM_OK) {
+  if (ready && curl_multi_add_handle(multi, easy) == CURLM_OK) {
     int running = 1;
     while (running && !stream.Dead()) {
       if (curl_multi_perform(multi, &running) != CURLM_OK) break;

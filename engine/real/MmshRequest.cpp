@@ -1,13 +1,13 @@
 #include "engine/real/MmshRequest.h"
 
-#include <cstdlib>
-
+#include "engine/real/CurlDefaults.h"
 #include "engine/real/Network.h"
 
 namespace engine {
 namespace {
 
-constexpr long kMaxRedirects = 5;
+// Windows Media servers speak plain HTTP only.
+constexpr RequestPolicy kMmshPolicy{"http", false};
 
 }  // namespace
 
@@ -15,41 +15,35 @@ MmshRequest::Outcome MmshRequest::Run(const Body& body) {
   body_ = &body;
   curl_slist* request = nullptr;
   for (const auto& line : lines_) request = curl_slist_append(request, line.c_str());
-  CURL* easy = curl_easy_init();
-  CURLM* multi = stream_.Multi();
   CURLcode result = CURLE_OUT_OF_MEMORY;
+  CURL* easy = NewStreamRequest(stream_.options, url_, result, kMmshPolicy);
+  CURLM* multi = stream_.Multi();
+  bool ready = false;
   if (easy && multi) {
-    const auto& options = stream_.options;
-    curl_easy_setopt(easy, CURLOPT_URL, url_.c_str());
-    curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http");
-    curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http");
-    curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(easy, CURLOPT_MAXREDIRS, kMaxRedirects);
-    curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(options.timeoutMs));
-    curl_easy_setopt(easy, CURLOPT_USERAGENT, options.agent.c_str());
-    curl_easy_setopt(easy, CURLOPT_HTTPHEADER, request);
-    curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &MmshRequest::OnHeader);
-    curl_easy_setopt(easy, CURLOPT_HEADERDATA, this);
-    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &MmshRequest::OnBody);
-    curl_easy_setopt(easy, CURLOPT_WRITEDATA, this);
-    curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
-    curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, &MmshRequest::OnProgress);
-    curl_easy_setopt(easy, CURLOPT_XFERINFODATA, this);
-    curl_easy_setopt(easy, CURLOPT_BUFFERSIZE, 16384L);
-    if (curl_multi_add_handle(multi, easy) == CURLM_OK) {
-      int running = 1;
-      while (running && !stream_.Dead()) {
-        if (curl_multi_perform(multi, &running) != CURLM_OK) break;
-        if (running) curl_multi_poll(multi, nullptr, 0, 1000, nullptr);
-      }
-      int left = 0;
-      result = CURLE_ABORTED_BY_CALLBACK;
-      while (CURLMsg* message = curl_multi_info_read(multi, &left)) {
-        if (message->msg == CURLMSG_DONE) result = message->data.result;
-      }
-      curl_multi_remove_handle(multi, easy);
+    CurlOptions set(easy, url_);
+    set.Set(CURLOPT_HTTPHEADER, request)
+        .Set(CURLOPT_HEADERFUNCTION, &MmshRequest::OnHeader)
+        .Set(CURLOPT_HEADERDATA, this)
+        .Set(CURLOPT_WRITEFUNCTION, &MmshRequest::OnBody)
+        .Set(CURLOPT_WRITEDATA, this)
+        .Set(CURLOPT_NOPROGRESS, 0L)
+        .Set(CURLOPT_XFERINFOFUNCTION, &MmshRequest::OnProgress)
+        .Set(CURLOPT_XFERINFODATA, this);
+    ready = set.Failure() == CURLE_OK;
+    if (!ready) result = set.Failure();
+  }
+  if (ready && curl_multi_add_handle(multi, easy) == CURLM_OK) {
+    int running = 1;
+    while (running && !stream_.Dead()) {
+      if (curl_multi_perform(multi, &running) != CURLM_OK) break;
+      if (running) curl_multi_poll(multi, nullptr, 0, 1000, nullptr);
     }
+    int left = 0;
+    result = CURLE_ABORTED_BY_CALLBACK;
+    while (CURLMsg* message = curl_multi_info_read(multi, &left)) {
+      if (message->msg == CURLMSG_DONE) result = message->data.result;
+    }
+    curl_multi_remove_handle(multi, easy);
   }
   curl_easy_cleanup(easy);
   curl_slist_free_all(request);

@@ -1,5 +1,6 @@
 // One HTTP GET of an MMSH session, run on the stream's network thread with the engine's
-// connection settings (time-out, user agent, redirects; proxies as curl finds them).
+// connection settings (time-out, user agent, redirects; proxies as curl finds them), over
+// plain HTTP only.
 #pragma once
 
 #include <cstddef>

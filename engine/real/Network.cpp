@@ -119,7 +119,7 @@ class Transfer {
   bool Audio(const char* data, std::size_t size);
   bool Deliver(const char* audio, std::size_t size);
   void Title(std::string text);
-  CURL* Setup(curl_slist* request, curl_slist* aliases);
+  CURL* Setup(curl_slist* request, curl_slist* aliases, CURLcode& failure);
   bool PastReplyDeadline(std::chrono::steady_clock::time_point deadline) const;
   Outcome Failed(int error);
 
@@ -141,30 +141,35 @@ class Transfer {
   char curlError_[CURL_ERROR_SIZE] = {};
 };
 
-CURL* Transfer::Setup(curl_slist* request, curl_slist* aliases) {
-  CURL* easy = NewStreamRequest(stream_->options, url_);
+// nullptr, with `failure` set, when the request cannot be made as configured.
+CURL* Transfer::Setup(curl_slist* request, curl_slist* aliases, CURLcode& failure) {
+  CURL* easy = NewStreamRequest(stream_->options, url_, failure);
   if (!easy) return nullptr;
-  curl_easy_setopt(easy, CURLOPT_HTTPHEADER, request);
-  // Shoutcast servers answer "ICY 200 OK"; curl would take it for an HTTP/0.9 body.
-  curl_easy_setopt(easy, CURLOPT_HTTP200ALIASES, aliases);
-  curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &Transfer::OnHeader);
-  curl_easy_setopt(easy, CURLOPT_HEADERDATA, this);
-  curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &Transfer::OnBody);
-  curl_easy_setopt(easy, CURLOPT_WRITEDATA, this);
-  curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
-  curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, &Transfer::OnProgress);
-  curl_easy_setopt(easy, CURLOPT_XFERINFODATA, this);
-  curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, curlError_);
-  return easy;
+  CurlOptions set(easy, url_);
+  set.Set(CURLOPT_HTTPHEADER, request)
+      // Shoutcast servers answer "ICY 200 OK"; curl would take it for an HTTP/0.9 body.
+      .Set(CURLOPT_HTTP200ALIASES, aliases)
+      .Set(CURLOPT_HEADERFUNCTION, &Transfer::OnHeader)
+      .Set(CURLOPT_HEADERDATA, this)
+      .Set(CURLOPT_WRITEFUNCTION, &Transfer::OnBody)
+      .Set(CURLOPT_WRITEDATA, this)
+      .Set(CURLOPT_NOPROGRESS, 0L)
+      .Set(CURLOPT_XFERINFOFUNCTION, &Transfer::OnProgress)
+      .Set(CURLOPT_XFERINFODATA, this)
+      .Set(CURLOPT_ERRORBUFFER, curlError_);
+  if (set.Failure() == CURLE_OK) return easy;
+  failure = set.Failure();
+  curl_easy_cleanup(easy);
+  return nullptr;
 }
 
 Transfer::Outcome Transfer::Run() {
   curl_slist* request = curl_slist_append(nullptr, "Icy-MetaData: 1");
   // Any "ICY <code>" line passes as a status line; its real code is read from the line.
   curl_slist* aliases = curl_slist_append(nullptr, "ICY ");
-  CURL* easy = Setup(request, aliases);
-  CURLM* multi = stream_->Multi();
   CURLcode result = CURLE_OUT_OF_MEMORY;
+  CURL* easy = Setup(request, aliases, result);
+  CURLM* multi = stream_->Multi();
   const auto replyDeadline =
       std::chrono::steady_clock::now() + std::chrono::milliseconds(stream_->options.timeoutMs);
   if (easy && multi && curl_multi_add_handle(multi, easy) == CURLM_OK) {
