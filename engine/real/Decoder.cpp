@@ -12,9 +12,11 @@ extern "C" {
 #include <vector>
 
 #include "engine/Log.h"
+#include "engine/real/DecoderWhitelist.h"
 #include "engine/real/HeaderLines.h"
 #include "engine/real/Id3Tag.h"
 #include "engine/real/StreamTags.h"
+#include "engine/real/ThreadGuard.h"
 
 namespace engine {
 
@@ -57,6 +59,10 @@ constexpr std::uint64_t kRecognizeBytes = 128 * 1024;
 constexpr auto kMinFullWait = std::chrono::milliseconds(5);
 constexpr auto kMaxFullWait = std::chrono::milliseconds(100);  // well inside a 500 ms ring
 constexpr auto kPlayOutWait = std::chrono::milliseconds(20);
+// A radio stream has one audio stream, perhaps beside timed metadata or a picture.
+constexpr unsigned kMaxStreams = 16;
+// Input frames converted at a time, so the converted buffer stays small whatever the frame.
+constexpr int kConvertFrames = 1024;
 
 int ReadRing(void* opaque, uint8_t* buffer, int size) {
   auto* stream = static_cast<Stream*>(opaque);
@@ -83,6 +89,23 @@ int Interrupted(void* opaque) {
   return static_cast<Stream*>(opaque)->Dead() ? 1 : 0;
 }
 
+// A demuxer that wants to open a file or an address of its own (a playlist's entries, a
+// reference in an MP4) is refused: the engine hands FFmpeg the one connection it made.
+int RefuseNestedOpen(AVFormatContext* context, AVIOContext**, const char* url, int,
+                     AVDictionary**) {
+  const auto* stream = static_cast<const Stream*>(context->interrupt_callback.opaque);
+  if (LogEnabled() && stream)
+    Log(LogArea::kDecode, LogLevel::kWarning,
+        stream->options.url + ": the data asked to open \"" + std::string(url ? url : "") +
+            "\"; refused");
+  return AVERROR(EPERM);
+}
+
+std::string UnplayableText(int sampleRate, int channels) {
+  return std::to_string(sampleRate) + " Hz, " + std::to_string(channels) +
+         " channel(s): not a radio stream";
+}
+
 std::string ErrorName(int result) {
   char text[AV_ERROR_MAX_STRING_SIZE] = {};
   av_strerror(result, text, sizeof text);
@@ -100,6 +123,10 @@ class Decoder {
 
  private:
   int OpenCodec();
+  // Whitelists and limits on a new format context, before it reads anything.
+  void Restrict();
+  // Resamples one frame in bounded pieces into the PCM ring; false when the stream died.
+  bool Convert(const AVFrame* frame);
   // After a restart point: a new demuxer and decoder for what follows.
   int Reopen();
   void TimedMetadata(const AVPacket* packet);
@@ -149,6 +176,7 @@ int Decoder::Open() {
   format_->format_probesize = kProbeBytes;
   format_->max_index_size = kIndexBytes;
   format_->interrupt_callback = {&Interrupted, stream_.get()};
+  Restrict();
   origin_ = stream_->ring.Consumed();
   // The reply's type names the first encoding only; after a restart the bytes tell.
   const char* name = published_ ? nullptr : InputFormatFor(stream_->ContentType());
@@ -158,6 +186,9 @@ int Decoder::Open() {
     return Refuse(BASS_ERROR_FILEFORM, "no known format (content type \"" + stream_->ContentType() +
                                            "\"): " + ErrorName(result));
   }
+  if (!IsWhitelistedDemuxer(format_->iformat->name))
+    return Refuse(BASS_ERROR_FILEFORM,
+                  std::string("the data is ") + format_->iformat->name + ", not a radio stream");
   if (format_->nb_streams == 0 && avformat_find_stream_info(format_, nullptr) < 0)
     return Refuse(BASS_ERROR_FILEFORM, "no streams found in the data");
   // The first audio stream; the sample rate and channels come from the decoder, so the
@@ -177,6 +208,14 @@ int Decoder::Open() {
   return OpenCodec();
 }
 
+void Decoder::Restrict() {
+  format_->format_whitelist = av_strdup(kDemuxerWhitelist);
+  format_->codec_whitelist = av_strdup(DecoderWhitelist().c_str());
+  format_->protocol_whitelist = av_strdup("");
+  format_->io_open = &RefuseNestedOpen;
+  format_->max_streams = kMaxStreams;
+}
+
 int Decoder::Refuse(int error, const std::string& why) const {
   if (LogEnabled()) Log(LogArea::kDecode, LogLevel::kWarning, stream_->options.url + ": " + why);
   return error;
@@ -187,9 +226,18 @@ int Decoder::OpenCodec() {
   const AVStream* stream = format_->streams[index_];
   const AVCodec* codec = avcodec_find_decoder(stream->codecpar->codec_id);
   const std::string codecName = avcodec_get_name(stream->codecpar->codec_id);
-  if (!codec) return Refuse(BASS_ERROR_CODEC, "no decoder for " + codecName);
+  if (!codec || !IsWhitelistedCodec(codec->id))
+    return Refuse(BASS_ERROR_CODEC, "no decoder for " + codecName);
+  const auto* parameters = stream->codecpar;
+  // Zero: the headers do not say, and the first frame tells.
+  if ((parameters->sample_rate != 0 || parameters->ch_layout.nb_channels != 0) &&
+      !IsRadioAudio(parameters->sample_rate != 0 ? parameters->sample_rate : kMinSampleRate,
+                    parameters->ch_layout.nb_channels != 0 ? parameters->ch_layout.nb_channels : 1))
+    return Refuse(BASS_ERROR_FILEFORM,
+                  UnplayableText(parameters->sample_rate, parameters->ch_layout.nb_channels));
   codec_ = avcodec_alloc_context3(codec);
   if (!codec_) return BASS_ERROR_MEM;
+  codec_->codec_whitelist = av_strdup(DecoderWhitelist().c_str());
   if (avcodec_parameters_to_context(codec_, stream->codecpar) < 0 ||
       avcodec_open2(codec_, codec, nullptr) < 0)
     return Refuse(BASS_ERROR_CODEC, "the " + codecName + " decoder refused the stream");
@@ -280,6 +328,12 @@ bool Decoder::Store(const std::int16_t* samples, int frames) {
 }
 
 bool Decoder::Emit(AVFrame* frame) {
+  if (!IsRadioAudio(frame->sample_rate, frame->ch_layout.nb_channels)) {
+    // Refused at the start; mid-stream it ends the stream, whose end the player hears of.
+    Refuse(BASS_ERROR_FILEFORM, UnplayableText(frame->sample_rate, frame->ch_layout.nb_channels));
+    stream_->Fail(BASS_ERROR_FILEFORM);
+    return false;
+  }
   if (!published_) {
     BASS_CHANNELINFO info{};
     info.freq = static_cast<DWORD>(frame->sample_rate);
@@ -313,14 +367,28 @@ bool Decoder::Emit(AVFrame* frame) {
     info.chans = static_cast<DWORD>(inLayout_.nb_channels);
     stream_->SetInfo(info);
   }
-  const int capacity = swr_get_out_samples(resampler_, frame->nb_samples);
-  if (capacity <= 0) return true;
-  converted_.resize(static_cast<std::size_t>(capacity) * 2);
-  auto* out = reinterpret_cast<uint8_t*>(converted_.data());
-  const int frames =
-      swr_convert(resampler_, &out, capacity, const_cast<const uint8_t**>(frame->extended_data),
-                  frame->nb_samples);
-  return frames <= 0 || Store(converted_.data(), frames);
+  return Convert(frame);
+}
+
+bool Decoder::Convert(const AVFrame* frame) {
+  const auto format = static_cast<AVSampleFormat>(frame->format);
+  const bool planar = av_sample_fmt_is_planar(format) != 0;
+  const int planes = planar ? frame->ch_layout.nb_channels : 1;
+  const int frameBytes =
+      av_get_bytes_per_sample(format) * (planar ? 1 : frame->ch_layout.nb_channels);
+  for (int done = 0; done < frame->nb_samples; done += kConvertFrames) {
+    const int count = std::min(kConvertFrames, frame->nb_samples - done);
+    const uint8_t* in[kMaxChannels] = {};
+    for (int plane = 0; plane < planes; ++plane)
+      in[plane] = frame->extended_data[plane] + static_cast<std::ptrdiff_t>(done) * frameBytes;
+    const int capacity = swr_get_out_samples(resampler_, count);
+    if (capacity <= 0) continue;
+    converted_.resize(static_cast<std::size_t>(capacity) * 2);
+    auto* out = reinterpret_cast<uint8_t*>(converted_.data());
+    const int frames = swr_convert(resampler_, &out, capacity, in, count);
+    if (frames > 0 && !Store(converted_.data(), frames)) return false;
+  }
+  return true;
 }
 
 void Decoder::Run() {
@@ -375,7 +443,7 @@ void AwaitPlayOut(const std::shared_ptr<Stream>& stream) {
 }  // namespace
 
 void RunDecoder(std::shared_ptr<Stream> stream) {
-  {
+  RunGuarded(*stream, LogArea::kDecode, [&] {
     Decoder decoder(stream);
     const int error = decoder.Open();
     if (error != BASS_OK) {
@@ -384,7 +452,7 @@ void RunDecoder(std::shared_ptr<Stream> stream) {
       decoder.Run();
     }
     stream->Fail(BASS_ERROR_FILEFORM);  // no audio came out of it (no effect once ready)
-  }
+  });
   stream->decodeEnded = true;
   AwaitPlayOut(stream);
 }

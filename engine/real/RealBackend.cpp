@@ -6,6 +6,7 @@
 #include <curl/curl.h>
 extern "C" {
 #include <libavutil/log.h>
+#include <libavutil/mem.h>
 }
 
 #include <algorithm>
@@ -17,11 +18,13 @@ extern "C" {
 
 #include "engine/Log.h"
 #include "engine/real/Decoder.h"
+#include "engine/real/DecoderWhitelist.h"
 #include "engine/real/LostAddresses.h"
 #include "engine/real/Network.h"
 #include "engine/real/Output.h"
 #include "engine/real/Retries.h"
 #include "engine/real/Stream.h"
+#include "engine/real/ThreadGuard.h"
 
 namespace engine {
 namespace {
@@ -60,6 +63,7 @@ class Real : public Backend {
     curl_global_init(CURL_GLOBAL_DEFAULT);
     av_log_set_level(AV_LOG_WARNING);
     av_log_set_callback(&FfmpegLog);
+    av_max_alloc(kMaxFfmpegAllocation);
   }
 
   DWORD GetVersion() override { return Ok(BASSVERSION << 16 | 0x0100); }
@@ -290,7 +294,9 @@ HSTREAM Real::Create(const std::shared_ptr<Stream>& stream) {
         stream->options.url + ": lost " + std::to_string(ago.count()) +
             " s ago, trying until it is back");
   }
-  std::thread(RunNetwork, stream).detach();
+  std::thread([stream] {
+    RunGuarded(*stream, LogArea::kNet, [&] { RunNetwork(stream); });
+  }).detach();
   if (stream->WaitFor(Stream::Phase::kHeaders, connectDeadline) != Stream::Phase::kHeaders)
     return 0;
   if (lostAt) deadline = std::max(deadline, std::chrono::steady_clock::now() + timeout);
@@ -303,7 +309,9 @@ HSTREAM Real::Create(const std::shared_ptr<Stream>& stream) {
   }
   std::thread(RunDecoder, stream).detach();
   if (stream->WaitFor(Stream::Phase::kReady, deadline) != Stream::Phase::kReady) return 0;
-  std::thread([stream] { stream->RunEvents(); }).detach();
+  std::thread([stream] {
+    RunGuarded(*stream, LogArea::kNet, [&] { stream->RunEvents(); });
+  }).detach();
   stream->MarkCreated();
   return stream->handle;
 }
