@@ -125,6 +125,7 @@ void ReadScriptCommands(std::string_view object, AsfHeader& header) {
   for (std::uint64_t i = 0; i < typeCount; ++i) {
     std::string type;
     if (!text(type)) return;
+    if (type.size() > AsfHeader::kMaxScriptTypeBytes) type.clear();
     types.push_back(std::move(type));
   }
   for (std::uint64_t i = 0; i < commands && header.scripts.size() < AsfHeader::kMaxScripts; ++i) {
@@ -134,7 +135,7 @@ void ReadScriptCommands(std::string_view object, AsfHeader& header) {
     const auto index = static_cast<std::size_t>(Le(object, at + 4, 2));
     at += 6;
     if (!text(command.parameter)) return;
-    if (index < types.size()) {
+    if (index < types.size() && !types[index].empty()) {
       command.type = types[index];
       header.scripts.push_back(std::move(command));
     }

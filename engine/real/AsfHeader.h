@@ -33,6 +33,9 @@ struct ScriptCommand {
 struct AsfHeader {
   static constexpr std::size_t kMaxBytes = 1 << 20;
   static constexpr std::size_t kMaxScripts = 1024;
+  // Command types are short words ("TITLE", "URL", "EVENT") and every command copies its own;
+  // a longer type would cost its length once per command. Its commands are passed over.
+  static constexpr std::size_t kMaxScriptTypeBytes = 64;
 
   std::uint64_t size = 0;              // of the header object, from its own size field
   std::uint32_t packetSize = 0;        // every data packet is padded to this

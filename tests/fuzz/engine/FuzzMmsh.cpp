@@ -1,6 +1,6 @@
 // The MMSH de-framer, the ASF header reader and the script-command reader on any bytes in any
-// chunking: payloads never exceed their input, a read header's packet size is bounded, and
-// the texts handed on are whole.
+// chunking: payloads never exceed their input, a read header's packet size and texts are
+// bounded, and the texts handed on are whole.
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -45,6 +45,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const auto& stream : header->streams) {
       if (stream.number < 1 || stream.number > 127) std::abort();
     }
+    // No text is kept twice: at most what UTF-16 or a number's bytes become, and the short
+    // type each command copies.
+    std::size_t kept = 0;
+    for (const auto& [name, value] : header->tags) kept += name.size() + value.size();
+    for (const auto& command : header->scripts)
+      kept += command.type.size() + command.parameter.size();
+    const auto types = engine::AsfHeader::kMaxScripts * engine::AsfHeader::kMaxScriptTypeBytes;
+    if (kept > header->size * 5 / 2 + types) std::abort();
   }
   script.Packet(bytes, [](engine::ScriptCommand command) {
     if (command.type.size() + command.parameter.size() > 3 * 64 * 1024) std::abort();

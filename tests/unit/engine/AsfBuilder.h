@@ -49,6 +49,26 @@ inline std::string ContentDescription(const std::string& title, const std::strin
                                                       Utf16(title) + Utf16(author));
 }
 
+// A script command object: the types as UTF-16 texts, then each command as (time in ms, type
+// index, parameter).
+struct HeaderCommand {
+  std::uint32_t timeMs;
+  std::size_t type;
+  std::string parameter;
+};
+inline std::string ScriptCommands(const std::vector<std::string>& types,
+                                  const std::vector<HeaderCommand>& commands) {
+  const auto text = [](const std::string& ascii) {
+    const std::string units = Utf16(ascii);
+    return Le(units.size() / 2, 2) + units;
+  };
+  std::string body = std::string(16, '\0') + Le(commands.size(), 2) + Le(types.size(), 2);
+  for (const auto& type : types) body += text(type);
+  for (const auto& command : commands)
+    body += Le(command.timeMs, 4) + Le(command.type, 2) + text(command.parameter);
+  return Object(engine::asf::kScriptCommand, body);
+}
+
 inline std::string Header(const std::vector<std::string>& objects) {
   std::string body;
   for (const auto& object : objects) body += object;

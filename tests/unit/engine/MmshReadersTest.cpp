@@ -43,6 +43,59 @@ TEST(AsfHeader, RefusesWhatDoesNotHoldTogether) {
   for (const auto& bytes : bad) EXPECT_FALSE(engine::ReadAsfHeader(bytes)) << bytes.size();
 }
 
+TEST(AsfHeader, ReadsTheHeadersCommandsInTimeOrder) {
+  const auto header = engine::ReadAsfHeader(
+      Header({FileProperties(3200), ScriptCommands({"URL", "TITLE"}, {{5000, 1, "Second"},
+                                                                      {0, 1, "First"},
+                                                                      {100, 0, "http://x"},
+                                                                      {200, 7, "no such type"}})}));
+  ASSERT_TRUE(header);
+  std::vector<std::string> seen;
+  for (const auto& command : header->scripts)
+    seen.push_back(std::to_string(command.timeMs) + " " + command.type + "=" + command.parameter);
+  EXPECT_EQ(seen,
+            (std::vector<std::string>{"0 TITLE=First", "100 URL=http://x", "5000 TITLE=Second"}));
+}
+
+// The texts a header keeps, in bytes.
+std::size_t KeptBytes(const engine::AsfHeader& header) {
+  std::size_t bytes = 0;
+  for (const auto& [name, value] : header.tags) bytes += name.size() + value.size();
+  for (const auto& command : header.scripts)
+    bytes += command.type.size() + command.parameter.size();
+  return bytes;
+}
+
+// Counts and lengths are the server's: whatever they say, a header keeps at most the text it
+// holds (UTF-16 becomes at most half as long again as UTF-8, a number up to 2.5 times).
+TEST(AsfHeader, KeepsNoMoreTextThanItHolds) {
+  const auto commands = [](std::size_t count) {
+    return std::vector<HeaderCommand>(count, HeaderCommand{0, 0, ""});
+  };
+  std::string extended = Le(1000, 2);
+  for (int i = 0; i < 1000; ++i)
+    extended += Le(4, 2) + Utf16("a") + Le(0, 2) + Le(4, 2) + Utf16("v");
+  const struct {
+    const char* what;
+    std::string object;
+  } cases[] = {
+      // Each command copied the type: 60 MB from a header of 130 KB.
+      {"one long type for many commands",
+       ScriptCommands({std::string(60000, 'T')}, commands(engine::AsfHeader::kMaxScripts))},
+      {"many commands of a short type", ScriptCommands({"TITLE"}, commands(5000))},
+      {"counts far beyond the bytes",
+       Object(asf::kScriptCommand, std::string(16, '\0') + Le(65535, 2) + Le(65535, 2))},
+      {"more descriptions than are kept", Object(asf::kExtendedContentDescription, extended)},
+  };
+  for (const auto& c : cases) {
+    const std::string bytes = Header({FileProperties(3200), c.object});
+    const auto header = engine::ReadAsfHeader(bytes);
+    ASSERT_TRUE(header) << c.what;
+    EXPECT_LE(KeptBytes(*header), bytes.size() * 5 / 2) << c.what;
+    EXPECT_LE(header->scripts.size(), engine::AsfHeader::kMaxScripts) << c.what;
+  }
+}
+
 TEST(AsfHeader, Utf16TextsBecomeUtf8) {
   EXPECT_EQ(engine::Utf16ToUtf8(std::string("\x2d\x01\x3d\xd8\xb5\xdc\0\0z\0", 10)),
             "\xc4\xad\xf0\x9f\x92\xb5");  // stops at the NUL
