@@ -1,5 +1,7 @@
 #include "engine/real/HlsSegment.h"
 
+#include <algorithm>
+
 #include "engine/real/Id3Tag.h"
 
 namespace engine {
@@ -42,7 +44,11 @@ bool SegmentHead::Feed(const char* data, std::size_t size, const Sink& audio) {
     if (tag && *tag == 0) break;  // no (more) tags: the held bytes are audio
     if (tag && *tag > kMaxId3Bytes) return false;
     if (tag && held_.size() == *tag) {
-      for (auto& entry : Id3TextEntries(held_)) tags_.push_back(std::move(entry));
+      // Only the first title and artist count; a start of many tags keeps no more.
+      for (auto& entry : Id3TextEntries(held_)) {
+        const auto same = [&](const auto& kept) { return kept.first == entry.first; };
+        if (std::none_of(tags_.begin(), tags_.end(), same)) tags_.push_back(std::move(entry));
+      }
       held_.clear();
       continue;
     }

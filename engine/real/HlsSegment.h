@@ -28,7 +28,8 @@ class SegmentHead {
   // The segment ended: a start too short to be a tag is audio after all.
   bool Finish(const Sink& audio);
 
-  // The title and artist of the leading tags; complete once the first audio byte went out.
+  // The first title and artist of the leading tags; complete once the first audio byte went
+  // out.
   const TagEntries& Tags() const { return tags_; }
 
  private:

@@ -1,5 +1,6 @@
 #include "engine/real/Id3Tag.h"
 
+#include <algorithm>
 #include <cstdint>
 
 #include "engine/real/Utf8.h"
@@ -60,6 +61,20 @@ std::string FrameText(std::string_view body) {
   return std::string(body.substr(0, body.find('\0')));
 }
 
+bool HasEntry(const TagEntries& entries, std::string_view name) {
+  return std::any_of(entries.begin(), entries.end(),
+                     [&](const auto& entry) { return entry.first == name; });
+}
+
+// Cut to kMaxId3TextBytes, not inside a UTF-8 sequence.
+std::string Bounded(std::string text) {
+  if (text.size() <= kMaxId3TextBytes) return text;
+  std::size_t end = kMaxId3TextBytes;
+  while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
+  text.resize(end);
+  return text;
+}
+
 }  // namespace
 
 std::optional<std::size_t> Id3TagSize(std::string_view bytes) {
@@ -92,8 +107,14 @@ TagEntries Id3TextEntries(std::string_view tag) {
     const std::size_t length = version >= 4 ? SyncSafe(sizeField) : BigEndian(sizeField);
     if (length > frames.size() - headBytes) break;
     const auto body = frames.substr(headBytes, length);
-    if (id == "TIT2" || id == "TT2") entries.emplace_back("title", FrameText(body));
-    if (id == "TPE1" || id == "TP1") entries.emplace_back("artist", FrameText(body));
+    const char* name = id == "TIT2" || id == "TT2"   ? "title"
+                       : id == "TPE1" || id == "TP1" ? "artist"
+                                                     : nullptr;
+    // A tag of many small frames keeps one of each, as ShoutcastTitle reads only the first.
+    if (name && !HasEntry(entries, name)) {
+      auto text = FrameText(body);
+      if (!text.empty()) entries.emplace_back(name, Bounded(std::move(text)));
+    }
     frames.remove_prefix(headBytes + length);
   }
   return entries;

@@ -13,13 +13,17 @@ namespace engine {
 
 // Tags beyond this size are not titles; a reader treats them as damage.
 constexpr std::size_t kMaxId3Bytes = 256 * 1024;
+// A title or artist is cut to the longest a Shoutcast metadata block can carry: titles wait
+// in the ring's marks, and a tag's worth of text in each would add up.
+constexpr std::size_t kMaxId3TextBytes = 4080;
 
 // The size of the ID3v2 tag that `bytes` start with (header and footer included): 0 when they
 // start no tag, nullopt while fewer than the 10 header bytes are there.
 std::optional<std::size_t> Id3TagSize(std::string_view bytes);
 
-// The title (TIT2) and artist (TPE1) of a complete tag as "title" and "artist" entries, text
-// in UTF-8; other frames (PRIV timestamps, pictures) are passed over.
+// The first non-empty title (TIT2) and artist (TPE1) of a complete tag as "title" and "artist"
+// entries, text in UTF-8 and at most kMaxId3TextBytes; other frames (PRIV timestamps,
+// pictures) are passed over.
 TagEntries Id3TextEntries(std::string_view tag);
 
 }  // namespace engine

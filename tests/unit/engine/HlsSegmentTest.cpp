@@ -54,6 +54,31 @@ TEST(Id3Tag, TitleAndArtistInEveryEncoding) {
   for (const auto& c : cases) EXPECT_EQ(ShoutcastTitle(Id3TextEntries(c.tag)), c.title);
 }
 
+// Titles wait in the ring's marks: one of each is kept, no longer than a Shoutcast block.
+TEST(Id3Tag, KeepsOneTitleNoLongerThanABlock) {
+  std::string frames;
+  for (int i = 0; i < 2000; ++i)
+    frames += "TIT2" + SyncSafe(2) + std::string(2, '\0') + "\x03" + std::to_string(i % 10);
+  std::string longTitle = "a";
+  for (int i = 0; i < 2000; ++i) longTitle += "\xE2\x82\xAC";  // three bytes each
+  struct Case {
+    const char* what;
+    std::string tag;
+    TagEntries entries;
+  } cases[] = {
+      {"many titles in one tag",
+       "ID3" + std::string{4, 0, 0} + SyncSafe(frames.size()) + frames,
+       {{"title", "0"}}},
+      {"an empty title before one with text",
+       Tag(3, {{"TIT2", "\x03"}, {"TPE1", "\x03"}, {"TIT2", "\x03Song"}}),
+       {{"title", "Song"}}},
+      {"a long title cut before a character",
+       Tag(4, {{"TIT2", "\x03" + longTitle}}),
+       {{"title", longTitle.substr(0, 1 + (kMaxId3TextBytes - 1) / 3 * 3)}}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Id3TextEntries(c.tag), c.entries) << c.what;
+}
+
 TEST(Id3Tag, SizesAndDamage) {
   EXPECT_EQ(Id3TagSize("ID3"), std::nullopt);  // too short to tell
   EXPECT_EQ(Id3TagSize("\x47\x40"), 0u);
@@ -84,6 +109,16 @@ TEST(HlsSegment, LeadingTagsNeverReachTheDecoder) {
     EXPECT_EQ(ShoutcastTitle(head.Tags()), "StreamTitle='Two tags';");
     EXPECT_EQ(SniffSegment(out), SegmentKind::kAdts);
   }
+}
+
+TEST(HlsSegment, AStartOfManyTagsKeepsTheFirstTitle) {
+  std::string segment;
+  for (int i = 0; i < 2000; ++i) segment += Tag(4, {{"TIT2", "\x03Song " + std::to_string(i)}});
+  segment += "\xFF\xF1 audio";
+  SegmentHead head;
+  const SegmentHead::Sink sink = [](const char*, std::size_t) { return true; };
+  ASSERT_TRUE(head.Feed(segment.data(), segment.size(), sink));
+  EXPECT_EQ(head.Tags(), (TagEntries{{"title", "Song 0"}}));
 }
 
 TEST(HlsSegment, OtherSegmentsPassUnchanged) {
