@@ -63,6 +63,7 @@ Routes (every one logged)
   /_drop          closes every open stream connection (the server stays up)
   /hls/... /files/...   HTTP Live Streaming, see hls_stream.py
   /_outage /_connections and /stream?live=1: see outage.py
+  /hostile/NAME   replies built to hurt a player, see hostile.py
 """
 
 import argparse
@@ -80,6 +81,7 @@ import time
 import urllib.parse
 
 import hls_stream
+import hostile
 from audio_stream import Audio, Stream
 from mmsh_stream import MmshStream
 import outage
@@ -218,7 +220,7 @@ class Handler(socketserver.BaseRequestHandler):
             self.reply(200, self.server.log.dump(), "application/x-ndjson")
         elif p.startswith(("/hls/", "/files/")):
             hls_stream.Hls(self).route()
-        elif outage.route(self):
+        elif outage.route(self) or hostile.route(self):
             pass
         elif p == "/_drop":
             self.server.drop_generation += 1

@@ -1,0 +1,127 @@
+#!/usr/bin/env python3
+"""The engine against replies built to hurt it.
+
+Every case runs talvoranest-probe (the player's engine) in a child process with an address-space
+limit, against one reply of the local test server, and checks that it played or failed with an
+error code, that the process lived, and that its peak resident memory stayed under the ceiling.
+
+  run_hostile.py PROBE FIXTURES [--report]   (--report prints every case and never fails)
+"""
+
+import os
+import re
+import resource
+import subprocess
+import sys
+import tempfile
+import time
+import wave
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(HERE, "..", "..", "server"))
+import server_control  # noqa: E402
+
+# A normal station takes about 39 MB in the probe (the MP3 and AAC tone streams), the player
+# about 60 MB; a hostile one may take half as much again, never more.
+CEILING_MB = 60
+ADDRESS_SPACE = 1 << 30
+PLAYS, FAILS, EITHER = "plays", "fails", "plays or fails"
+
+CASES = [
+    # Normal stations first: the harness itself works and shows what a station takes.
+    ("mp3 station", "/stream?fmt=mp3&icy=1&metaint=8192", PLAYS),
+    ("aac station", "/stream?fmt=aac", PLAYS),
+    ("HLS map of 1 MB copied into 10,000 segments", "/hostile/hls-map.m3u8", EITHER),
+    ("HLS segment addresses of 100 KB", "/hostile/hls-long-uri.m3u8", FAILS),
+    ("HLS master naming itself", "/hostile/hls-master-self.m3u8", FAILS),
+    ("HLS segments with a 256 MB ID3 frame", "/hostile/hls-id3.m3u8", EITHER),
+    ("FFmpeg concat script opening a local file", "/hostile/ffconcat", FAILS),
+    ("WAV at 1 Hz", "/hostile/wav-1hz", FAILS),
+    ("WAV with 65,535 channels", "/hostile/wav-many-channels", FAILS),
+    ("Ogg Vorbis at 1 Hz", "/hostile/vorbis-1hz", FAILS),
+    ("ASF with 2^32-1 header objects", "/hostile/asf-counts", FAILS),
+    ("Ogg packet that never ends", "/hostile/ogg-endless-packet", FAILS),
+    ("header lines that never end", "/hostile/headers-endless", FAILS),
+    ("one header line of 2 MB", "/stream?hdr_kib=2048&hdr_line=1", EITHER),
+    ("icy-metaint of 2^32-1", "/hostile/metaint-huge", EITHER),
+    ("metadata storm: 4080-byte titles every 16 bytes",
+     "/stream?fmt=mp3&icy=1&metaint=16&meta255=1&force_meta=1&flood=1000000&pace=0", EITHER),
+    ("random bytes as audio/mpeg", "/stream?garbage=1", FAILS),
+    ("a .pls naming itself", "/hostile/pls-self.pls", FAILS),
+    ("a chain of 1,000 .m3u playlists", "/hostile/m3u-chain.m3u", FAILS),
+    ("redirects for ever", "/redirect?loop=1", FAILS),
+    ("one byte a second", "/stream?drip=all", FAILS),
+    ("Windows Media header claiming 2 MiB", "/mmsh?big_header=1", EITHER),
+    ("Windows Media packets longer than declared", "/mmsh?big_packets=1", EITHER),
+    ("Windows Media random bytes", "/mmsh?garbage=play", EITHER),
+]
+
+
+def limit_address_space():
+    resource.setrlimit(resource.RLIMIT_AS, (ADDRESS_SPACE, ADDRESS_SPACE))
+
+
+def run_probe(probe, url, folder):
+    """(exit code or -signal, output, peak resident KiB) of one bounded probe run."""
+    with tempfile.TemporaryFile() as out:
+        proc = subprocess.Popen(
+            [probe, "--seconds", "4", "--timeout", "5000", url], cwd=folder, stdout=out,
+            stderr=subprocess.STDOUT, preexec_fn=limit_address_space,
+            env=dict(os.environ, SDL_AUDIODRIVER="dummy", PULSE_SERVER="unix:/nonexistent"))
+        deadline = time.monotonic() + 60
+        while True:
+            pid, status, usage = os.wait4(proc.pid, os.WNOHANG)
+            if pid:
+                break
+            if time.monotonic() > deadline:
+                proc.kill()
+            time.sleep(0.05)
+        proc.returncode = os.waitstatus_to_exitcode(status)
+        out.seek(0)
+        return proc.returncode, out.read().decode(errors="replace"), usage.ru_maxrss
+
+
+def outcome(code, output):
+    if code == 0 and "opened in" in output:
+        return PLAYS
+    if code == 1 and re.search(r"^error -?\d+: ", output, re.M):
+        return FAILS
+    return None
+
+
+def write_marker(folder):
+    """A WAV the concat script names: played, it would prove a nested open."""
+    with wave.open(os.path.join(folder, "marker.wav"), "wb") as w:
+        w.setnchannels(2)
+        w.setsampwidth(2)
+        w.setframerate(44100)
+        w.writeframes(b"\x10\x20" * 44100 * 4)
+
+
+def main(argv):
+    probe, fixtures = os.path.abspath(argv[1]), argv[2]
+    report = "--report" in argv
+    if not os.access(probe, os.X_OK):
+        print(f"SKIP: {probe} is not built")
+        return 77
+    server_control.make_fixtures(fixtures)
+    audio = [os.path.join(fixtures, n) for n in ("tone.mp3", "tone.aac", "tone.ogg", "tone.wma")]
+    failures = []
+    with tempfile.TemporaryDirectory() as folder, \
+            server_control.StreamServer(audio, max_seconds=900) as server:
+        write_marker(folder)
+        for name, path, expected in CASES:
+            code, output, peak = run_probe(probe, server.url(path), folder)
+            got = outcome(code, output)
+            line = f"{name:55} {got or 'exit ' + str(code):15} peak {peak / 1024:6.1f} MB"
+            print(line, flush=True)
+            if got is None or (expected != EITHER and got != expected) or \
+                    peak > CEILING_MB * 1024:
+                failures.append(line + "\n" + output[-2000:])
+    for failure in failures:
+        print("\nFAILED:", failure)
+    return 0 if report or not failures else 1
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv))

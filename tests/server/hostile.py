@@ -1,0 +1,189 @@
+"""The /hostile/NAME route of the test stream server: replies built to hurt a player.
+
+Each reply is what a broken or malicious station, a playlist's target or something on the
+network path could send. A player must either play or fail with an error code, must not end,
+and must not take more memory than a normal station does.
+
+  hls-map        an HLS media playlist of about 1 MB: one EXT-X-MAP address of 1,000,000
+                 characters, then 10,000 one-byte segment lines
+  hls-long-uri   an HLS media playlist whose segment addresses are each 100,000 characters
+  hls-master-self  an HLS master playlist whose only variant is itself
+  hls-id3        a live HLS media playlist whose segments start with an ID3 tag declaring a
+                 256 MB frame (the bytes that follow are few)
+  ffconcat       a 37-byte FFmpeg concat script naming marker.wav, as application/octet-stream
+  wav-1hz        200 KB of WAV declaring 1 Hz, 8-bit mono
+  wav-many-channels  a WAV declaring 44.1 kHz with 65,535 channels
+  vorbis-1hz     the Ogg Vorbis fixture with its header saying 1 Hz (needs --audio ogg=...)
+  asf-counts     ASF as video/x-ms-asf whose header declares 2^32-1 objects and a stream
+                 properties object of 2^63 bytes
+  ogg-endless-packet  Ogg pages that continue one packet for ever (255-byte lacing values)
+  headers-endless     header lines that never end, 1 KB each, as fast as they are read
+  metaint-huge   "icy-metaint: 4294967295" with MP3 data after it
+  pls-self       a .pls playlist whose only entry is itself
+  m3u-chain      an .m3u playlist naming the next one in a chain of 1,000
+"""
+
+import random
+import struct
+import time
+
+HLS_TYPE = "application/vnd.apple.mpegurl"
+CHUNK = 64 * 1024
+
+
+def hls_map(_handler, _query):
+    lines = ["#EXTM3U", "#EXT-X-TARGETDURATION:1", "#EXT-X-MEDIA-SEQUENCE:1",
+             '#EXT-X-MAP:URI="' + "m" * 1_000_000 + '"']
+    lines += ["a"] * 10_000
+    return HLS_TYPE, ("\n".join(lines) + "\n").encode()
+
+
+def hls_long_uri(_handler, _query):
+    lines = ["#EXTM3U", "#EXT-X-TARGETDURATION:1"]
+    lines += ["#EXTINF:1,\n" + "s" * 100_000 + f"{n}.aac" for n in range(10)]
+    return HLS_TYPE, ("\n".join(lines) + "\n").encode()
+
+
+def hls_master_self(handler, _query):
+    body = "#EXTM3U\n#EXT-X-STREAM-INF:BANDWIDTH=64000,CODECS=\"mp4a.40.2\"\n" + \
+        handler.base_url() + "/hostile/hls-master-self.m3u8\n"
+    return HLS_TYPE, body.encode()
+
+
+def hls_id3(handler, query):
+    if query.get("segment"):
+        # A tag that claims 256 MB and a TIT2 frame as large, then a few bytes of it.
+        size = bytes([0x7F, 0x7F, 0x7F, 0x7F])
+        frame = b"TIT2" + bytes([0x0F, 0xFF, 0xFF, 0xF0]) + b"\x00\x00\x03" + b"x" * 1000
+        return "audio/aac", b"ID3\x04\x00\x00" + size + frame
+    sequence = int(time.time())
+    lines = ["#EXTM3U", "#EXT-X-TARGETDURATION:1", f"#EXT-X-MEDIA-SEQUENCE:{sequence}"]
+    lines += [f"#EXTINF:1,\n/hostile/hls-id3.aac?segment={sequence + n}" for n in range(5)]
+    return HLS_TYPE, ("\n".join(lines) + "\n").encode()
+
+
+def ffconcat(_handler, _query):
+    return "application/octet-stream", b"ffconcat version 1.0\nfile marker.wav\n"
+
+
+def wav(rate, channels, bits, data_bytes):
+    block = max(1, channels * bits // 8)
+    head = b"RIFF" + struct.pack("<I", 36 + data_bytes) + b"WAVE"
+    head += b"fmt " + struct.pack("<IHHIIHH", 16, 1, channels, rate, rate * block % 2**32, block,
+                                  bits)
+    return head + b"data" + struct.pack("<I", data_bytes)
+
+
+def wav_1hz(_handler, _query):
+    rng = random.Random(1)
+    return "audio/wav", wav(1, 1, 8, 200_000) + bytes(rng.getrandbits(8) for _ in range(200_000))
+
+
+def wav_many_channels(_handler, _query):
+    return "audio/wav", wav(44100, 65535, 8, 200_000) + bytes(200_000)
+
+
+def ogg_crc(page):
+    crc = 0
+    for byte in page:
+        crc ^= byte << 24
+        for _ in range(8):
+            crc = ((crc << 1) ^ 0x04C11DB7 if crc & 0x80000000 else crc << 1) & 0xFFFFFFFF
+    return crc
+
+
+def vorbis_1hz(handler, _query):
+    """The Ogg Vorbis fixture with its identification header saying 1 Hz, checksum mended."""
+    with open(handler.server.audios["ogg"].path, "rb") as f:
+        data = bytearray(f.read())
+    rate_at = data.index(b"\x01vorbis") + 12
+    data[rate_at:rate_at + 4] = struct.pack("<I", 1)
+    first_page_end = data.index(b"OggS", 4)
+    data[22:26] = bytes(4)
+    data[22:26] = struct.pack("<I", ogg_crc(data[:first_page_end]))
+    return "application/ogg", bytes(data)
+
+
+def asf_counts(_handler, _query):
+    header_guid = bytes.fromhex("3026b2758e66cf11a6d900aa0062ce6c")
+    stream_guid = bytes.fromhex("9107dcb7b7a9cf118ee600c00c205365")
+    stream = stream_guid + struct.pack("<Q", 2**63) + bytes(64)
+    head = header_guid + struct.pack("<QIBB", 30 + len(stream), 2**32 - 1, 1, 2)
+    return "video/x-ms-asf", head + stream + bytes(CHUNK)
+
+
+def ogg_page(serial, sequence, flags, lacing, payload):
+    head = b"OggS" + struct.pack("<BBqIIIB", 0, flags, -1, serial, sequence, 0, len(lacing))
+    return head + bytes(lacing) + payload
+
+
+def ogg_endless_packet(handler, _query):
+    handler.send(b"HTTP/1.0 200 OK\r\nContent-Type: application/ogg\r\n\r\n")
+    first = b"\x01vorbis" + bytes(23)
+    handler.send(ogg_page(7, 0, 2, [len(first)], first))
+    payload = b"\x05" * (255 * 255)
+    deadline = time.monotonic() + 20
+    sequence = 1
+    while time.monotonic() < deadline:
+        # Every lacing value 255: the packet goes on into the next page, which continues it.
+        handler.send(ogg_page(7, sequence, 1 if sequence > 1 else 0, [255] * 255, payload))
+        sequence += 1
+    return None
+
+
+def headers_endless(handler, _query):
+    handler.send(b"HTTP/1.0 200 OK\r\nContent-Type: audio/mpeg\r\n")
+    line = b"X-Filler: " + b"f" * 1000 + b"\r\n"
+    deadline = time.monotonic() + 20
+    while time.monotonic() < deadline:
+        handler.send(line * 64)
+    return None
+
+
+def metaint_huge(handler, _query):
+    audio = next(iter(handler.server.audios.values()))
+    handler.send(b"ICY 200 OK\r\nicy-name: Huge\r\nicy-metaint: 4294967295\r\n"
+                 b"Content-Type: audio/mpeg\r\n\r\n")
+    with open(audio.path, "rb") as f:
+        data = f.read()
+    deadline = time.monotonic() + 20
+    while time.monotonic() < deadline:
+        handler.send(data[:CHUNK])
+        time.sleep(0.25)
+    return None
+
+
+def pls_self(handler, _query):
+    body = f"[playlist]\nNumberOfEntries=1\nFile1={handler.base_url()}/hostile/pls-self.pls\n"
+    return "audio/x-scpls", body.encode()
+
+
+def m3u_chain(handler, query):
+    step = int(query.get("step", "0"))
+    body = f"{handler.base_url()}/hostile/m3u-chain.m3u?step={min(step + 1, 1000)}\n"
+    return "audio/x-mpegurl", body.encode()
+
+
+CASES = {
+    "hls-map": hls_map, "hls-long-uri": hls_long_uri, "hls-master-self": hls_master_self,
+    "hls-id3": hls_id3, "ffconcat": ffconcat, "wav-1hz": wav_1hz,
+    "wav-many-channels": wav_many_channels, "vorbis-1hz": vorbis_1hz, "asf-counts": asf_counts,
+    "ogg-endless-packet": ogg_endless_packet, "headers-endless": headers_endless,
+    "metaint-huge": metaint_huge, "pls-self": pls_self, "m3u-chain": m3u_chain,
+}
+
+
+def route(handler):
+    """Serves /hostile/NAME[.EXT]; False when the path is not one of these."""
+    if not handler.path.startswith("/hostile/"):
+        return False
+    name = handler.path[len("/hostile/"):].rsplit(".", 1)[0]
+    case = CASES.get(name)
+    if case is None:
+        return False
+    reply = case(handler, handler.query)
+    if reply is not None:
+        ctype, body = reply
+        handler.send(f"HTTP/1.0 200 OK\r\nContent-Type: {ctype}\r\nContent-Length: {len(body)}"
+                     "\r\nConnection: close\r\n\r\n".encode("latin-1") + body)
+    return True
