@@ -41,8 +41,10 @@ int StatusCode(std::string_view line) {
 
 HeaderLines::Result HeaderLines::Add(std::string_view raw) {
   while (!raw.empty() && (raw.back() == '\n' || raw.back() == '\r')) raw.remove_suffix(1);
-  const bool statusLine = raw.starts_with("HTTP/") || raw.starts_with("ICY ");
+  // Inside a block a status line is one more line: it must not reset the block's bounds.
+  const bool statusLine = !inReply_ && (raw.starts_with("HTTP/") || raw.starts_with("ICY "));
   if (statusLine) {
+    if (++replies_ > kMaxReplies) return Result::kTooLarge;
     lines_.clear();
     bytes_ = 0;
     icy_ = raw.starts_with("ICY ");

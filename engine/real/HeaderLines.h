@@ -1,8 +1,9 @@
 // Collects the response header lines of one transfer as curl hands them over.
 //
-// A new status line ("HTTP/..." or "ICY ...") starts a new response, so after redirects only
-// the final reply's lines remain. Everything is bounded: a reply whose header block exceeds
-// kMaxBytes or kMaxLines is refused.
+// A status line ("HTTP/..." or "ICY ...") after a complete header block starts a new response,
+// so after redirects only the final reply's lines remain. Everything is bounded: a reply whose
+// header block exceeds kMaxBytes or kMaxLines is refused, and so is a transfer of more than
+// kMaxReplies responses.
 #pragma once
 
 #include <cstddef>
@@ -17,6 +18,9 @@ class HeaderLines {
  public:
   static constexpr std::size_t kMaxBytes = 64 * 1024;
   static constexpr std::size_t kMaxLines = 256;
+  // Redirects (curl follows at most a few), interim 1xx replies and a proxy's reply; a server
+  // that sends reply after reply never lets the transfer reach its body.
+  static constexpr std::size_t kMaxReplies = 32;
 
   enum class Result { kMore, kComplete, kTooLarge };
 
@@ -35,6 +39,7 @@ class HeaderLines {
  private:
   std::vector<std::string> lines_;
   std::size_t bytes_ = 0;
+  std::size_t replies_ = 0;
   bool icy_ = false;
   int status_ = 0;
   bool inReply_ = false;

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 namespace engine {
 namespace {
 
@@ -45,6 +48,27 @@ TEST(HeaderLines, RefusesHugeHeaderBlocks) {
   HeaderLines longLine;
   longLine.Add("HTTP/1.0 200 OK\r\n");
   EXPECT_EQ(longLine.Add(std::string(HeaderLines::kMaxBytes, 'x')), Result::kTooLarge);
+}
+
+// Endless header lines end the transfer, whatever lines the server mixes in.
+TEST(HeaderLines, EndlessHeadersAreRefused) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> repeated;
+  } cases[] = {
+      {"filler lines", {"x-filler: 1\r\n"}},
+      {"status lines inside the block", {"x-filler: 1\r\n", "HTTP/1.1 200 OK\r\n"}},
+      {"reply after reply", {"HTTP/1.1 100 Continue\r\n", "\r\n"}},
+  };
+  for (const auto& c : cases) {
+    HeaderLines headers;
+    headers.Add("HTTP/1.1 200 OK\r\n");
+    Result last = Result::kMore;
+    for (int i = 0; i < 100000 && last != Result::kTooLarge; ++i)
+      last = headers.Add(c.repeated[i % c.repeated.size()]);
+    EXPECT_EQ(last, Result::kTooLarge) << c.what;
+    EXPECT_LE(headers.Lines().size(), HeaderLines::kMaxLines) << c.what;
+  }
 }
 
 TEST(HeaderLines, ANulInsideALineEndsThatEntry) {
