@@ -1,24 +1,33 @@
 #!/usr/bin/env bash
-# Installs every Debian package needed to build, test and run the player.
+# Installs every Debian package needed to build, test and run the player: the libraries and data
+# below, and the package of every program scripts/commands.txt lists.
 # Idempotent: apt-get update runs only when something is missing.
 set -euo pipefail
+here=$(dirname "$0")
 
+# What is not a program called by name (scripts/commands.txt has those): the toolchain's
+# headers and libraries, what the build links, Qt's tools and plugins, the bus, VLC's stream
+# output, the Python module, fonts and certificates the tests load, and tools to look into a run.
 packages=(
-  build-essential binutils cmake ninja-build pkg-config git ccache
+  build-essential
   qt6-base-dev qt6-base-dev-tools libqt6dbus6
   libavformat-dev libavcodec-dev libavutil-dev libswresample-dev
   libcurl4-openssl-dev libsdl2-dev libpulse-dev libxcb1-dev
-  libgtest-dev libgmock-dev googletest libbenchmark-dev
-  clang clang-format libclang-rt-14-dev
-  python3 ffmpeg icecast2 pulseaudio pulseaudio-utils xvfb x11-utils xdotool openssl
-  dbus at-spi2-core python3-dbus playerctl twm
+  libgtest-dev libgmock-dev googletest libbenchmark-dev libclang-rt-14-dev
+  dbus python3-dbus vlc-plugin-base
   fonts-wine fonts-dejavu-core fonts-dejavu-extra
   ca-certificates procps psmisc
-  vlc-bin vlc-plugin-base
 )
+while read -r command package _ || [ -n "${command:-}" ]; do
+  case $command in '' | '#'*) continue ;; esac
+  packages+=("$package")
+done <"$here/commands.txt"
 
+declare -A seen=()
 missing=()
 for p in "${packages[@]}"; do
+  [ -z "${seen[$p]:-}" ] || continue
+  seen[$p]=1
   if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
     missing+=("$p")
   fi
