@@ -39,6 +39,9 @@ bool ReplayFilter::ConnectionEnded(const Sink& sink) {
 // Each place in the history where the held bytes begin is a candidate: the history's rest from
 // there must agree with what is held. The longest complete agreement is the overlap; a longer
 // candidate that could still agree is waited for unless `force`, and then counts as complete.
+// The earliest agreeing candidate is the longest and decides alone: every later one is shorter,
+// so complete whenever it is. Looking no further keeps a history of silence, where the probe
+// matches everywhere, from costing a comparison at each of its places.
 ReplayFilter::Verdict ReplayFilter::Decide(bool force, std::size_t* overlap) const {
   const std::size_t wanted = std::min(kProbeBytes, history_.size());
   if (held_.size() < wanted && !force) return Verdict::kWait;
@@ -46,22 +49,16 @@ ReplayFilter::Verdict ReplayFilter::Decide(bool force, std::size_t* overlap) con
   if (probe == 0) return Verdict::kNone;
   const std::string_view history(history_);
   const std::string_view needle(held_.data(), probe);
-  std::size_t best = 0;
-  bool open = false;
   for (auto at = history.find(needle); at != std::string_view::npos;
        at = history.find(needle, at + 1)) {
     const std::size_t length = history.size() - at;
     const std::size_t compared = std::min(length, held_.size());
     if (std::memcmp(held_.data(), history.data() + at, compared) != 0) continue;
-    if (compared == length || force) {
-      best = std::max(best, length);
-    } else {
-      open = true;
-    }
+    if (compared < length && !force) return Verdict::kWait;
+    *overlap = length;
+    return Verdict::kOverlap;
   }
-  if (open) return Verdict::kWait;
-  *overlap = best;
-  return best ? Verdict::kOverlap : Verdict::kNone;
+  return Verdict::kNone;
 }
 
 bool ReplayFilter::Release(std::size_t skip, const Sink& sink) {

@@ -81,6 +81,16 @@ TEST(ReplayFilter, ReplayCutShortIsDroppedAndTheNextConnectionMatched) {
   EXPECT_TRUE(listener.heard == station);
 }
 
+// Silence matches the probe at every place of the history; the replay is still found, and at
+// once (comparing at each place kept the network thread busy for seconds).
+TEST(ReplayFilter, SilenceIsMatchedWithoutComparingAtEveryPlace) {
+  const std::string silence(ReplayFilter::kHistoryBytes, '\0');
+  Listener listener;
+  listener.Connection(silence, 16384, true);
+  listener.Connection(silence + "after", 16384);
+  EXPECT_EQ(listener.heard, silence + "after");
+}
+
 // A server that trickles its first bytes does not keep them back for long.
 TEST(ReplayFilter, SlowStartIsPassedOnAfterTheHoldTime) {
   const std::string station = Station(64 * 1024);
