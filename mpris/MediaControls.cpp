@@ -79,6 +79,9 @@ void MediaControls::FollowSession() {
     Changed({{QStringLiteral("Volume"), session_.Volume() / 100.0}});
   });
   connect(&session_, &Player::titleLineChanged, this, &MediaControls::TrackMayHaveChanged);
+  connect(&metadataChanges_, &ChangePacer::due, this, [this](const QVariant& metadata) {
+    Changed({{QStringLiteral("Metadata"), metadata}});
+  });
   connect(&session_, &Player::stationNameChanged, this, &MediaControls::TrackMayHaveChanged);
 }
 
@@ -87,7 +90,7 @@ void MediaControls::TrackMayHaveChanged() {
   if (track == track_) return;
   if (track.title != track_.title) ++trackNumber_;
   track_ = std::move(track);
-  Changed({{QStringLiteral("Metadata"), Metadata()}});
+  metadataChanges_.Offer(Metadata());
 }
 
 QVariantMap MediaControls::Metadata() const {

@@ -9,8 +9,10 @@
 #include <QObject>
 #include <QString>
 #include <QVariantMap>
+#include <chrono>
 #include <functional>
 
+#include "mpris/ChangePacer.h"
 #include "mpris/Track.h"
 
 namespace player {
@@ -33,6 +35,8 @@ class MediaControls : public QObject {
  public:
   static constexpr char kObjectPath[] = "/org/mpris/MediaPlayer2";
   static constexpr char kBaseName[] = "org.mpris.MediaPlayer2.talvoranest";
+  // Title changes reach the bus at most once in this long (the latest always at the end).
+  static constexpr std::chrono::milliseconds kTitleInterval{250};
 
   MediaControls(player::Player& session, Application application);
   ~MediaControls() override;
@@ -59,6 +63,7 @@ class MediaControls : public QObject {
   QString serviceName_;
   Track track_;
   quint64 trackNumber_ = 0;
+  ChangePacer metadataChanges_{kTitleInterval, this};
 };
 
 }  // namespace mpris

@@ -1,11 +1,15 @@
 #include <QAbstractButton>
 #include <QDBusObjectPath>
+#include <QSignalSpy>
 #include <QSlider>
+#include <chrono>
 #include <memory>
 
 #include "mpris/Adaptors.h"
+#include "mpris/ChangePacer.h"
 #include "mpris/MediaControls.h"
 #include "mpris/Track.h"
+#include "stream/SharedState.h"
 #include "stream/StatusWindow.h"
 #include "tests/integration/ui/WindowFixture.h"
 
@@ -130,6 +134,42 @@ TEST_F(MediaControls, MetadataFollowsTheTitleWithANewTrackIdEachTime) {
   EXPECT_EQ(trackId(), first) << "the same title is the same track";
   ASSERT_TRUE(Status(STATUS_TITLE, "Artist - Two"));
   EXPECT_NE(trackId(), first);
+}
+
+// What the bus would carry: each `due` of the metadata pacer is one PropertiesChanged.
+TEST_F(MediaControls, ATitleStormReachesTheBusAtABoundedRateEndingWithTheLatest) {
+  using std::chrono::milliseconds;
+  auto* pacer = controls_->findChild<mpris::ChangePacer*>();
+  ASSERT_NE(pacer, nullptr);
+  // The first station's worker says nothing more once it has ended.
+  ASSERT_TRUE(PumpUntil([] { return WorkerThread.load() == 0; }));
+  QSignalSpy sent(pacer, &mpris::ChangePacer::due);
+  const auto titleOf = [&](int i) { return sent.at(i).at(0).toMap().value("xesam:title"); };
+
+  constexpr int kChanges = 100;  // the window takes some milliseconds for each
+  const auto start = std::chrono::steady_clock::now();
+  for (int n = 1; n <= kChanges; ++n)
+    ASSERT_TRUE(Status(STATUS_TITLE, ("Storm - Song " + std::to_string(n)).c_str()));
+  const auto took =
+      std::chrono::duration_cast<milliseconds>(std::chrono::steady_clock::now() - start);
+  ASSERT_GE(sent.count(), 1);
+  EXPECT_EQ(titleOf(0), "Storm - Song 1") << "the first change after a quiet spell goes at once";
+
+  const QString last = QStringLiteral("Storm - Song %1").arg(kChanges);
+  ASSERT_TRUE(PumpUntil([&] { return titleOf(static_cast<int>(sent.count()) - 1) == last; }));
+  // One at once and one per interval begun: however slow this machine ran the storm.
+  const auto bound = 2 + took / mpris::MediaControls::kTitleInterval;
+  EXPECT_LE(sent.count(), bound) << kChanges << " changes in " << took.count() << " ms";
+  const int afterStorm = static_cast<int>(sent.count());
+  // Past the interval the last delivery began, and as long again.
+  const auto quiet = std::chrono::steady_clock::now() + 2 * mpris::MediaControls::kTitleInterval;
+  while (std::chrono::steady_clock::now() < quiet)
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+  EXPECT_EQ(sent.count(), afterStorm) << "the latest title went out once, and nothing after it";
+
+  ASSERT_TRUE(Status(STATUS_TITLE, "Calm - Song"));
+  ASSERT_EQ(sent.count(), afterStorm + 1) << "after a quiet spell a change goes at once";
+  EXPECT_EQ(titleOf(afterStorm), "Calm - Song");
 }
 
 TEST_F(MediaControls, RaiseBringsBackAMinimizedWindowAndQuitCloses) {
