@@ -1,17 +1,25 @@
 // Shows the player under a real X server with a station playing from the scripted engine,
 // over a green backdrop, and writes a screenshot of the window's place on the screen to the
-// path given as the only argument. Fails when the cut-away corners do not show the backdrop.
+// path given as the first argument; with --composited, under the compositing manager that must
+// be running (or start within seconds) on that server. Fails when the window is not at the screen's
+// bottom right, when the cut-away corners do not show the backdrop or the key colour shows
+// anywhere, or when plain skin pixels are not what the window system promises: the skin itself
+// where nothing composites, the skin at alpha 229 over the backdrop under a compositing manager.
 #include <QApplication>
 #include <QPainter>
 #include <QScreen>
 #include <QTest>
 #include <QWidget>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
+#include "assets/Artwork.h"
 #include "engine/fake/FakeEngine.h"
 #include "player/Player.h"
+#include "ui/DesktopCompositing.h"
 #include "ui/EffectLabel.h"
+#include "ui/Placement.h"
 #include "ui/TfrmMain.h"
 
 using namespace std::string_literals;
@@ -33,6 +41,50 @@ std::shared_ptr<engine::FakeEngine> PlayingStation() {
   return fake;
 }
 
+// The skin at alpha 229 over the backdrop, per channel, within rounding.
+bool IsBlend(QColor shown, QColor skin) {
+  const auto near = [](int value, int art, int backdrop) {
+    return std::abs(value - (art * 229 + backdrop * 26) / 255) <= 2;
+  };
+  return near(shown.red(), skin.red(), kBackdrop.red()) &&
+         near(shown.green(), skin.green(), kBackdrop.green()) &&
+         near(shown.blue(), skin.blue(), kBackdrop.blue());
+}
+
+int CheckPicture(const QImage& shot, bool composited) {
+  int failures = 0;
+  for (QPoint corner : {QPoint(0, 0), QPoint(542, 0), QPoint(0, 192), QPoint(542, 192),
+                        QPoint(20, 190), QPoint(300, 1)}) {
+    if (shot.pixelColor(corner) != kBackdrop) {
+      std::fprintf(stderr, "(%d,%d) is not cut away\n", corner.x(), corner.y());
+      ++failures;
+    }
+  }
+  if (shot.pixelColor(271, 100) == kBackdrop) {
+    std::fprintf(stderr, "the window's middle is missing\n");
+    ++failures;
+  }
+  for (int y = 0; y < shot.height(); ++y) {
+    for (int x = 0; x < shot.width(); ++x) {
+      if (shot.pixel(x, y) != qRgb(255, 0, 255)) continue;
+      std::fprintf(stderr, "the key colour shows at (%d,%d)\n", x, y);
+      return failures + 1;
+    }
+  }
+  // Plain skin: no control lies on these.
+  const QImage skin = artwork::LoadPicture(artwork::kSkin);
+  for (QPoint plain : {QPoint(537, 100), QPoint(470, 170), QPoint(300, 12)}) {
+    const QColor shown = shot.pixelColor(plain);
+    const QColor expected = skin.pixelColor(plain);
+    if (composited ? !IsBlend(shown, expected) : shown != expected) {
+      std::fprintf(stderr, "(%d,%d) shows %s for the skin's %s\n", plain.x(), plain.y(),
+                   qPrintable(shown.name()), qPrintable(expected.name()));
+      ++failures;
+    }
+  }
+  return failures;
+}
+
 bool WaitFor(const std::function<bool()>& done) {
   for (int i = 0; i < 500 && !done(); ++i) QTest::qWait(10);
   return done();
@@ -43,9 +95,14 @@ bool WaitFor(const std::function<bool()>& done) {
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
   QApplication::setApplicationDisplayName("Ovanta Ziviv Odo");
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: %s <screenshot.png>\n", argv[0]);
+  const bool wantComposited = argc == 3 && argv[2] == "--composited"s;
+  if (argc != 2 && !wantComposited) {
+    std::fprintf(stderr, "usage: %s <screenshot.png> [--composited]\n", argv[0]);
     return 2;
+  }
+  if (wantComposited && !WaitFor([] { return ui::DesktopComposites(); })) {
+    std::fprintf(stderr, "no compositing manager runs\n");
+    return 1;
   }
   engine::SetBackend(PlayingStation());
 
@@ -65,24 +122,29 @@ int main(int argc, char** argv) {
     return 1;
   }
   QTest::qWait(300);  // a few level ticks
-
-  const QRect place = window.geometry();
-  const QImage shot = QGuiApplication::primaryScreen()
-                          ->grabWindow(0, place.x(), place.y(), place.width(), place.height())
-                          .toImage();
-  if (!shot.save(QString::fromLocal8Bit(argv[1]))) return 1;
+  // Parts painted again must look as the first time (a translucent window must not darken).
+  for (int i = 0; i < 3; ++i) {
+    window.repaint(QRect(250, 0, 293, 193));
+    QTest::qWait(20);
+  }
 
   int failures = 0;
-  for (QPoint corner : {QPoint(0, 0), QPoint(542, 0), QPoint(0, 192), QPoint(542, 192),
-                        QPoint(20, 190), QPoint(300, 1)}) {
-    if (shot.pixelColor(corner) != kBackdrop) {
-      std::fprintf(stderr, "(%d,%d) is not cut away\n", corner.x(), corner.y());
-      ++failures;
-    }
-  }
-  if (shot.pixelColor(271, 100) == kBackdrop) {
-    std::fprintf(stderr, "the window's middle is missing\n");
+  const bool composited = ui::DesktopComposites();
+  if (composited != wantComposited) {
+    std::fprintf(stderr, "a compositing manager %s\n", composited ? "runs" : "is missing");
     ++failures;
   }
+  const QRect place = window.geometry();
+  QScreen* screen = QGuiApplication::primaryScreen();
+  if (place.topLeft() != ui::WindowPlacement(screen->geometry().size(), window.size())) {
+    std::fprintf(stderr, "the window is at (%d,%d), not at the bottom right\n", place.x(),
+                 place.y());
+    ++failures;
+  }
+  const QImage shot =
+      screen->grabWindow(0, place.x(), place.y(), place.width(), place.height()).toImage();
+  if (!shot.save(QString::fromLocal8Bit(argv[1]))) return 1;
+  std::printf("%s X11 session\n", composited ? "composited" : "uncomposited");
+  failures += CheckPicture(shot, composited);
   return failures == 0 ? 0 : 1;
 }
