@@ -18,6 +18,7 @@
 #include "app/Logging.h"
 #include "app/TerminationSignals.h"
 #include "app/Title.h"
+#include "app/WindowSystem.h"
 #include "mpris/MediaControls.h"
 #include "player/Player.h"
 #include "ui/TfrmMain.h"
@@ -63,12 +64,14 @@ int RunPlayer(const char* program, const std::string& argument, app::PlayerSocke
   char* qtArgv[] = {const_cast<char*>(program), nullptr};
   std::optional<app::DisplayGuard> guard(std::in_place, socket.path());
   app::TuneDisplayForTheMeters();
+  app::ChooseWindowSystem();
   app::PlayerApplication application(qtArgc, qtArgv);
   guard.reset();
+  app::NoteNativeWayland();
   QCoreApplication::setApplicationName(QString::fromUtf8(app::kApplicationTitle));
   QGuiApplication::setApplicationDisplayName(QString::fromUtf8(app::kApplicationTitle));
-  // Lets the desktop pair the window with its entry (talvoranest.desktop) and icon.
-  QGuiApplication::setDesktopFileName(QStringLiteral("talvoranest"));
+  // The window's app id: lets the desktop pair the window with its entry and icon.
+  QGuiApplication::setDesktopFileName(QString::fromUtf8(app::kDesktopId));
 
   // Installed before the window exists: creation may already wait in a box.
   QWidget* closing = nullptr;
@@ -92,7 +95,7 @@ int RunPlayer(const char* program, const std::string& argument, app::PlayerSocke
   if (socket && !server.Listen(socket.ReleaseFd())) Note("cannot take hand-offs");
   ClosedWatch closedWatch(window, server);
   mpris::MediaControls mediaControls(
-      session, {QString::fromUtf8(app::kApplicationTitle), QStringLiteral("talvoranest"),
+      session, {QString::fromUtf8(app::kApplicationTitle), QString::fromUtf8(app::kDesktopId),
                 [&window] { window.Raise(); }, [&window] { window.btnKapatClick(); }});
 
   window.show();

@@ -1,0 +1,29 @@
+#include <gtest/gtest.h>
+
+#include "app/WindowSystem.h"
+
+namespace {
+
+TEST(WindowSystem, XFirstOnAWaylandDesktopWithAnXServerUnlessTheUserChose) {
+  struct Case {
+    app::SessionDisplays session;
+    const char* platform;
+  };
+  const Case cases[] = {
+      {{"", "wayland-0", "wayland", ":0"}, "xcb;wayland"},
+      {{"", "wayland-1", "", ":1"}, "xcb;wayland"},     // no session type, a Wayland socket
+      {{"", "", "wayland", ":0"}, "xcb;wayland"},       // a session type, no socket named
+      {{"", "wayland-0", "wayland", ""}, ""},           // no X server: Qt's choice (Wayland)
+      {{"wayland", "wayland-0", "wayland", ":0"}, ""},  // the user's choice stands
+      {{"xcb", "wayland-0", "wayland", ":0"}, ""},
+      {{"", "", "x11", ":0"}, ""},  // an X11 desktop
+      {{"", "", "", ""}, ""},       // no display at all: Qt says so
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(app::PlatformForSession(c.session), c.platform)
+        << c.session.chosenPlatform << "|" << c.session.waylandDisplay << "|"
+        << c.session.sessionType << "|" << c.session.x11Display;
+  }
+}
+
+}  // namespace
