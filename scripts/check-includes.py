@@ -25,6 +25,7 @@ LINKS = {
     "widgets": [],
     "assets": [],
     "assets/generator": [],
+    "assets/icon": [],  # icon_drawing and icon_generator
     "player": ["engine", "sources", "stream"],
     "ui": ["assets", "engine", "player", "text", "sources", "stream", "widgets"],
     "mpris": ["player", "text", "sources"],
@@ -45,6 +46,7 @@ LINKS = {
     "tests/unit/sources": ["sources", "tests/support"],
     "tests/unit/text": ["text"],
     "tests/unit/widgets": ["widgets"],
+    "tests/unit/icon": ["assets/icon"],
     "tests/integration/widgets": ["widgets"],
     "tests/integration/ui": ["ui", "engine/fake", "tests/support"],
     "tests/integration/mpris": ["mpris", "tests/integration/ui"],

@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Installs the build into a scratch prefix and checks that a desktop finds the player there:
-the executable, a menu entry that hands playlists to it, and its icon.
+the executable, a menu entry that hands playlists to it, its icon in every size and the
+software centre's metainfo, all under one name.
 Usage: check_install.py BUILD_DIR   (exits 77 while the player is not built)
 """
 
@@ -12,6 +13,8 @@ import sys
 import tempfile
 
 SKIPPED = 77
+APP_ID = "org.talvoranest.Talvoranest"
+ICON_SIZES = (16, 22, 24, 32, 48, 64, 128, 256, 512)
 MIME_TYPES = {"audio/x-scpls", "audio/x-mpegurl", "audio/mpegurl", "video/x-ms-asf"}
 
 
@@ -19,11 +22,14 @@ def check(prefix):
     problems = []
     if not os.access(os.path.join(prefix, "bin", "talvoranest"), os.X_OK):
         problems.append("bin/talvoranest missing")
-    icon = os.path.join(prefix, "share", "icons", "hicolor", "scalable", "apps",
-                        "talvoranest.svg")
-    if not os.path.exists(icon):
-        problems.append("icon missing")
-    entry_path = os.path.join(prefix, "share", "applications", "talvoranest.desktop")
+    icons = [f"{n}x{n}/apps/{APP_ID}.png" for n in ICON_SIZES]
+    icons += [f"scalable/apps/{APP_ID}.svg", f"symbolic/apps/{APP_ID}-symbolic.svg"]
+    for icon in icons:
+        if not os.path.exists(os.path.join(prefix, "share", "icons", "hicolor", icon)):
+            problems.append(f"icon {icon} missing")
+    if not os.path.exists(os.path.join(prefix, "share", "metainfo", f"{APP_ID}.metainfo.xml")):
+        problems.append("metainfo missing")
+    entry_path = os.path.join(prefix, "share", "applications", f"{APP_ID}.desktop")
     if not os.path.exists(entry_path):
         return problems + ["desktop entry missing"]
     entry = configparser.ConfigParser(interpolation=None)
@@ -32,7 +38,7 @@ def check(prefix):
     fields = entry["Desktop Entry"]
     if fields.get("Exec", "").split() != ["talvoranest", "%f"]:
         problems.append(f"Exec is {fields.get('Exec')!r}")
-    if fields.get("Icon") != "talvoranest":
+    if fields.get("Icon") != APP_ID:
         problems.append("Icon does not name the installed icon")
     if set(filter(None, fields.get("MimeType", "").split(";"))) != MIME_TYPES:
         problems.append(f"MimeType is {fields.get('MimeType')!r}")
