@@ -1,0 +1,227 @@
+#!/usr/bin/env python3
+"""The player's window on a headless Wayland desktop (sway on wlroots' headless backend, a green
+background), started as a user starts it: by default through XWayland, and as a native Wayland
+client when QT_QPA_PLATFORM=wayland. From a screenshot of the desktop (grim) it checks that the
+key colour shows nowhere, that the cut-away corners show the background, that plain skin pixels
+are the skin at alpha 229 over it, and that the window is where the desktop put it (sway centres
+a fixed-size window, and ignores the place an X client asks for).
+
+Usage: wayland_window.py PLAYER SKIN.bmp ARTIFACT_DIR
+Exits 77 (skipped) when a tool is missing, unless TALVORANEST_REQUIRE_ALL is set. sway refuses
+to run as root: as root, the desktop and the player run as nobody.
+"""
+
+import json
+import os
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+
+from pictures import read_bmp, read_ppm, write_png
+
+SKIPPED = 77
+APP_ID = "org.talvoranest.Talvoranest"
+BACKGROUND = (0x2E, 0xB8, 0x4A)
+KEY = (0xFF, 0x00, 0xFF)
+SCREEN = (1024, 768)
+WINDOW = (543, 193)
+CUT_AWAY = [(0, 0), (542, 0), (0, 192), (542, 192), (20, 190), (300, 1)]
+PLAIN_SKIN = [(537, 100), (470, 170), (300, 12)]  # no control lies on these
+CONFIG = """output * resolution {w}x{h} bg #{bg} solid_color
+xwayland enable
+default_border none
+default_floating_border none
+""".format(w=SCREEN[0], h=SCREEN[1], bg="%02x%02x%02x" % BACKGROUND)
+
+
+def wait_for(condition, seconds):
+    deadline = time.monotonic() + seconds
+    while time.monotonic() < deadline:
+        result = condition()
+        if result:
+            return result
+        time.sleep(0.1)
+    return condition()
+
+
+def blend(skin, background):
+    return tuple((s * 229 + b * 26) // 255 for s, b in zip(skin, background))
+
+
+class Desktop:
+    """A headless sway session in its own folder, as an unprivileged user."""
+
+    def __init__(self, folder):
+        self.folder = folder
+        self.runtime = os.path.join(folder, "run")
+        os.mkdir(self.runtime, 0o700)
+        with open(os.path.join(folder, "config"), "w") as config:
+            config.write(CONFIG)
+        self.user = []
+        if os.geteuid() == 0:
+            self.user = ["setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups"]
+            for root, dirs, files in os.walk(folder):
+                for name in [root] + [os.path.join(root, n) for n in dirs + files]:
+                    os.chown(name, 65534, 65534)
+        self.env = {
+            "PATH": os.environ.get("PATH", "/usr/bin:/bin"),
+            "HOME": folder,
+            "XDG_RUNTIME_DIR": self.runtime,
+            "WLR_BACKENDS": "headless",
+            "WLR_RENDERER": "pixman",
+            "WLR_LIBINPUT_NO_DEVICES": "1",
+        }
+        self.log = open(os.path.join(folder, "sway.log"), "wb")
+        self.sway = subprocess.Popen(
+            self.user + ["sway", "-c", os.path.join(folder, "config")], env=self.env,
+            stdout=self.log, stderr=subprocess.STDOUT)
+        sockets = wait_for(lambda: self._sockets(), 15)
+        if not sockets:
+            raise RuntimeError("sway did not start: " + self.read_log())
+        self.env["WAYLAND_DISPLAY"], self.env["SWAYSOCK"] = sockets
+
+    def _sockets(self):
+        names = os.listdir(self.runtime)
+        wayland = [n for n in names if n.startswith("wayland-") and not n.endswith(".lock")]
+        ipc = [n for n in names if n.startswith("sway-ipc.")]
+        if wayland and ipc:
+            return wayland[0], os.path.join(self.runtime, ipc[0])
+        return None
+
+    def read_log(self):
+        with open(os.path.join(self.folder, "sway.log"), errors="replace") as log:
+            return log.read()[-3000:]
+
+    def run(self, *command):
+        return subprocess.run(self.user + list(command), env=self.env, capture_output=True,
+                              timeout=30, check=True).stdout
+
+    def views(self):
+        tree = json.loads(self.run("swaymsg", "-r", "-t", "get_tree"))
+        found = []
+
+        def walk(node):
+            for child in node.get("nodes", []) + node.get("floating_nodes", []):
+                if child.get("pid"):
+                    found.append(child)
+                walk(child)
+
+        walk(tree)
+        return found
+
+    def screenshot(self, name):
+        path = os.path.join(self.folder, name)
+        self.run("grim", "-t", "ppm", path)
+        return read_ppm(path)
+
+    def stop(self):
+        self.sway.send_signal(signal.SIGTERM)
+        try:
+            self.sway.wait(timeout=10)
+        except subprocess.TimeoutExpired:
+            self.sway.kill()
+            self.sway.wait(timeout=10)
+        self.log.close()
+
+
+def check_window(desktop, player, platform, skin, artifacts):
+    """Starts the player, checks its window and stops it; returns the problems found."""
+    name = platform or "default"
+    command = "env SDL_AUDIODRIVER=dummy {}{} >{}/player-{}.log 2>&1".format(
+        "QT_QPA_PLATFORM=%s " % platform if platform else "", player, desktop.folder, name)
+    desktop.run("swaymsg", "exec", command)
+    views = wait_for(desktop.views, 20)
+    if not views:
+        return ["%s: no window appeared" % name]
+    view = views[0]
+    problems = []
+    try:
+        if platform == "wayland":
+            if view.get("shell") != "xdg_shell" or view.get("app_id") != APP_ID:
+                problems.append("%s: shell %s, app id %s" % (name, view.get("shell"),
+                                                            view.get("app_id")))
+        elif view.get("shell") != "xwayland":
+            problems.append("%s: runs as %s, not through XWayland" % (name, view.get("shell")))
+        rect = view["rect"]
+        place = (rect["x"], rect["y"])
+        centred = ((SCREEN[0] - WINDOW[0]) // 2, (SCREEN[1] - WINDOW[1]) // 2)
+        if (rect["width"], rect["height"]) != WINDOW or abs(place[0] - centred[0]) > 1 or \
+                abs(place[1] - centred[1]) > 1:
+            problems.append("%s: the window is at %s, not centred" % (name, rect))
+        # The first frames may still be on their way.
+        time.sleep(1.0)
+        width, height, pixels = desktop.screenshot("%s.ppm" % name)
+        write_png(os.path.join(artifacts, "wayland-%s.png" % name), width, height, pixels)
+        problems += check_picture(name, width, pixels, place, skin)
+    finally:
+        try:
+            os.kill(view["pid"], signal.SIGTERM)
+        except ProcessLookupError:
+            pass
+        wait_for(lambda: not desktop.views(), 10)
+    return problems
+
+
+def check_picture(name, width, pixels, place, skin):
+    problems = []
+
+    def at(x, y):
+        i = (y * width + x) * 3
+        return tuple(pixels[i:i + 3])
+
+    if at(5, 5) != BACKGROUND:
+        problems.append("%s: the background is %s" % (name, at(5, 5)))
+    if bytes(KEY) in [pixels[i:i + 3] for i in range(0, len(pixels), 3)]:
+        problems.append("%s: the key colour shows" % name)
+    for x, y in CUT_AWAY:
+        if at(place[0] + x, place[1] + y) != BACKGROUND:
+            problems.append("%s: (%d,%d) is not cut away: %s" % (name, x, y,
+                                                                at(place[0] + x, place[1] + y)))
+    for x, y in PLAIN_SKIN:
+        shown = at(place[0] + x, place[1] + y)
+        expected = blend(skin(x, y), BACKGROUND)
+        if any(abs(s - e) > 2 for s, e in zip(shown, expected)):
+            problems.append("%s: (%d,%d) shows %s, the skin at alpha 229 is %s" %
+                            (name, x, y, shown, expected))
+        else:
+            print("%s: skin (%d,%d) %s over %s shows %s (expected %s)" %
+                  (name, x, y, skin(x, y), BACKGROUND, shown, expected))
+    return problems
+
+
+def main(player, skin_path, artifacts):
+    missing = [tool for tool in ("sway", "grim", "Xwayland", "swaybg") if not shutil.which(tool)]
+    if missing:
+        print("skipped: %s not installed" % ", ".join(missing))
+        return 1 if os.environ.get("TALVORANEST_REQUIRE_ALL", "") not in ("", "0") else SKIPPED
+    if not os.access(player, os.X_OK):
+        print("skipped: the player is not built")
+        return 1 if os.environ.get("TALVORANEST_REQUIRE_ALL", "") not in ("", "0") else SKIPPED
+    skin = read_bmp(skin_path)
+    os.makedirs(artifacts, exist_ok=True)
+    folder = tempfile.mkdtemp(prefix="talvoranest-wayland-")
+    problems = []
+    try:
+        # The build folder may be closed to the unprivileged user; the player is one file.
+        copy = os.path.join(folder, "talvoranest")
+        shutil.copy(player, copy)
+        desktop = Desktop(folder)
+        try:
+            for platform in ("", "wayland"):
+                problems += check_window(desktop, copy, platform, skin, artifacts)
+        finally:
+            desktop.stop()
+        if problems:
+            print(desktop.read_log())
+    finally:
+        shutil.rmtree(folder, ignore_errors=True)
+    for problem in problems:
+        print(problem)
+    return 1 if problems else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(*sys.argv[1:4]))
