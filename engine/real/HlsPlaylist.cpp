@@ -76,6 +76,15 @@ std::optional<std::string_view> Attribute(std::string_view list, std::string_vie
   return std::nullopt;
 }
 
+// A live window longer than the most segments kept loses its oldest ones, not its live edge.
+// Trimmed once there are more than `threshold`, so that while reading (with twice the limit)
+// each segment is moved at most once.
+void KeepNewest(std::vector<HlsSegment>& segments, std::size_t threshold) {
+  if (segments.size() <= threshold) return;
+  segments.erase(segments.begin(),
+                 segments.end() - static_cast<std::ptrdiff_t>(HlsPlaylist::kMaxEntries));
+}
+
 // A text the playlist keeps; nullopt when it is longer than any server writes one.
 std::optional<std::string> Kept(std::string_view text) {
   if (text.size() > HlsPlaylist::kMaxTextBytes) return std::nullopt;
@@ -183,6 +192,7 @@ std::optional<HlsPlaylist> ParseHls(std::string_view body) {
   double segmentSeconds = 0;
   bool discontinuity = false;
   std::optional<std::size_t> map;
+  std::uint64_t segmentsRead = 0;
   bool tooLong = false;
   const auto refuse = [&] {
     tooLong = true;
@@ -197,20 +207,20 @@ std::optional<HlsPlaylist> ParseHls(std::string_view body) {
         list.variants.push_back(std::move(variant));
         variantNext = false;
       } else {
-        list.segments.push_back({list.mediaSequence + list.segments.size(), segmentSeconds,
+        list.segments.push_back({list.mediaSequence + segmentsRead++, segmentSeconds,
                                  std::move(*uri), map, discontinuity});
         segmentSeconds = 0;
         discontinuity = false;
+        KeepNewest(list.segments, 2 * HlsPlaylist::kMaxEntries);
       }
-      return list.variants.size() < HlsPlaylist::kMaxEntries &&
-             list.segments.size() < HlsPlaylist::kMaxEntries;
+      return list.variants.size() < HlsPlaylist::kMaxEntries;
     }
     if (auto value = TagValue(line, "#EXTINF")) {
       segmentSeconds = Seconds(value->substr(0, value->find(',')));
     } else if (auto target = TagValue(line, "#EXT-X-TARGETDURATION")) {
       list.targetSeconds = Seconds(*target);
     } else if (auto sequence = TagValue(line, "#EXT-X-MEDIA-SEQUENCE")) {
-      if (list.segments.empty()) list.mediaSequence = Number(*sequence);
+      if (segmentsRead == 0) list.mediaSequence = Number(*sequence);
     } else if (TagValue(line, "#EXT-X-DISCONTINUITY")) {
       discontinuity = true;
     } else if (TagValue(line, "#EXT-X-ENDLIST")) {
@@ -222,13 +232,13 @@ std::optional<HlsPlaylist> ParseHls(std::string_view body) {
       if (!uri) return refuse();
       if (list.maps.empty() || list.maps.back() != *uri) list.maps.push_back(std::move(*uri));
       map = list.maps.size() - 1;
-      return list.maps.size() < HlsPlaylist::kMaxEntries;
     } else if (!ReadMasterTag(line, list, variantNext, variant)) {
       return refuse();
     }
     return true;
   });
   if (tooLong) return std::nullopt;
+  KeepNewest(list.segments, HlsPlaylist::kMaxEntries);
   list.master = !list.variants.empty();
   if (list.master) return list;
   if (list.targetSeconds <= 0) {

@@ -52,10 +52,11 @@ struct HlsPlaylist {
   double targetSeconds = 0;
   std::uint64_t mediaSequence = 0;
   bool ended = false;
-  bool encrypted = false;  // an EXT-X-KEY other than METHOD=NONE
-  std::vector<HlsSegment> segments;
+  bool encrypted = false;            // an EXT-X-KEY other than METHOD=NONE
+  std::vector<HlsSegment> segments;  // the newest kMaxEntries
   // Each EXT-X-MAP URI once: a map applies to every segment after it, and copying it into
-  // each would multiply its length by the number of segments.
+  // each would multiply its length by the number of segments. Each needs a line of its own,
+  // so the playlist's size bounds their number.
   std::vector<std::string> maps;
 
   // The URI of the initialisation section `segment` needs, empty for none.

@@ -185,6 +185,20 @@ TEST(HlsPlaylist, JoinsALiveStreamThreeTargetDurationsBack) {
   EXPECT_EQ(LiveStartIndex(playlist(0, 4, false)), 0u);
 }
 
+// An event playlist of a day's 6 s segments holds 14,400 of them: what is kept must be the end
+// of the window, where the live edge is.
+TEST(HlsPlaylist, AWindowLongerThanTheLimitKeepsItsNewestSegments) {
+  std::string body = "#EXTM3U\n#EXT-X-TARGETDURATION:6\n#EXT-X-MEDIA-SEQUENCE:100\n";
+  for (int i = 0; i < 14400; ++i) body += "#EXTINF:6,\ns" + std::to_string(i) + ".ts\n";
+  const auto list = ParseHls(body);
+  ASSERT_TRUE(list);
+  ASSERT_EQ(list->segments.size(), HlsPlaylist::kMaxEntries);
+  EXPECT_EQ(list->segments.front().uri, "s4400.ts");
+  EXPECT_EQ(list->segments.front().sequence, 4500u);
+  EXPECT_EQ(list->segments.back().uri, "s14399.ts");
+  EXPECT_EQ(list->segments.back().sequence, 14499u);
+}
+
 TEST(HlsPlaylist, ResolvesAgainstThePlaylistsAddress) {
   const std::string base = "https://cdn.example/live/radio/index.m3u8?token=1";
   struct Case {
