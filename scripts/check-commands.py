@@ -418,8 +418,9 @@ PY_RUNNER_MODULES = {"subprocess", "os"}  # a command string counts only when gi
 
 
 class PythonScanner(ast.NodeVisitor):
-    def __init__(self, calls, path, returned_lists):
+    def __init__(self, calls, path, returned_lists, wrappers):
         self.calls, self.path, self.returned_lists = calls, path, returned_lists
+        self.wrappers = wrappers
         self.assigned = {}
 
     def scan(self, tree):
@@ -431,7 +432,10 @@ class PythonScanner(ast.NodeVisitor):
             if isinstance(node, ast.Call):
                 self.call(node)
             elif isinstance(node, ast.For):
-                self.for_loop(node)
+                self.names_asked(node.target, node.iter, node.body)
+            elif isinstance(node, (ast.ListComp, ast.SetComp, ast.GeneratorExp)):
+                for generator in node.generators:
+                    self.names_asked(generator.target, generator.iter, [node])
             elif isinstance(node, ast.Constant) and isinstance(node.value, str) and \
                     PROGRAM_PATH.match(node.value):
                 self.calls.add(program_name(node.value), (self.path, node.lineno))
@@ -441,6 +445,16 @@ class PythonScanner(ast.NodeVisitor):
             node.func.id if isinstance(node.func, ast.Name) else None
         if name == "which" and node.args and isinstance(node.args[0], ast.Constant):
             self.calls.add(str(node.args[0].value), (self.path, node.lineno))
+        elif name in self.wrappers and not self.on_runner_module(node):
+            kind, index = self.wrappers[name]
+            if kind == "list" and len(node.args) > index:
+                words = self.words(node.args[index], 0)
+            else:
+                words = [self.word(a) for a in node.args[index:]] if kind == "varargs" else None
+            if words:
+                scanner = ShellScanner(self.calls, self.path)
+                scanner.simple_command(words, node.lineno)
+                scanner.finish()
         elif name in PY_RUNNERS and node.args:
             argument = node.args[0]
             words = self.words(argument, 0)
@@ -448,9 +462,7 @@ class PythonScanner(ast.NodeVisitor):
                 scanner = ShellScanner(self.calls, self.path)
                 scanner.simple_command(words, node.lineno)
                 scanner.finish()
-            elif isinstance(node.func, ast.Attribute) and \
-                    isinstance(node.func.value, ast.Name) and \
-                    node.func.value.id in PY_RUNNER_MODULES:
+            elif self.on_runner_module(node):
                 text = self.text(argument, 0)
                 if text is not None:
                     self.calls.add("sh", (self.path, node.lineno))
@@ -461,8 +473,7 @@ class PythonScanner(ast.NodeVisitor):
         if depth > 5:
             return None
         if isinstance(node, (ast.List, ast.Tuple)):
-            return [Word(e.value, False, e.value) if isinstance(e, ast.Constant) and
-                    isinstance(e.value, str) else Word(DYNAMIC, True) for e in node.elts]
+            return [self.word(e) for e in node.elts]
         if isinstance(node, ast.BinOp) and isinstance(node.op, ast.Add):
             left, right = self.words(node.left, depth + 1), self.words(node.right, depth + 1)
             if left is None and right is None:
@@ -474,6 +485,17 @@ class PythonScanner(ast.NodeVisitor):
         if isinstance(node, ast.Name) and node.id in self.assigned:
             return self.words(self.assigned[node.id], depth + 1)
         return None
+
+    @staticmethod
+    def on_runner_module(call):
+        return isinstance(call.func, ast.Attribute) and isinstance(call.func.value, ast.Name) \
+            and call.func.value.id in PY_RUNNER_MODULES
+
+    @staticmethod
+    def word(node):
+        if isinstance(node, ast.Constant) and isinstance(node.value, str):
+            return Word(node.value, False, node.value)
+        return Word(DYNAMIC, True)
 
     def text(self, node, depth):
         """A command string an expression makes (DYNAMIC where it is computed), or None."""
@@ -488,15 +510,15 @@ class PythonScanner(ast.NodeVisitor):
             return self.text(self.assigned[node.id], depth + 1)
         return None
 
-    def for_loop(self, node):
-        """for tool in ("a", "b"): ... shutil.which(tool)"""
-        if not (isinstance(node.target, ast.Name) and isinstance(node.iter, (ast.Tuple, ast.List))):
+    def names_asked(self, target, names, body):
+        """for tool in ("a", "b"): ... shutil.which(tool), also in a comprehension"""
+        if not (isinstance(target, ast.Name) and isinstance(names, (ast.Tuple, ast.List))):
             return
         asks = any(isinstance(n, ast.Call) and isinstance(n.func, ast.Attribute) and
                    n.func.attr == "which" and n.args and isinstance(n.args[0], ast.Name) and
-                   n.args[0].id == node.target.id for b in node.body for n in ast.walk(b))
+                   n.args[0].id == target.id for b in body for n in ast.walk(b))
         if asks:
-            for element in node.iter.elts:
+            for element in names.elts:
                 if isinstance(element, ast.Constant) and isinstance(element.value, str):
                     self.calls.add(element.value, (self.path, element.lineno))
 
@@ -511,6 +533,51 @@ def returned_lists(trees):
                     if isinstance(inner, ast.Return) and isinstance(inner.value, ast.List):
                         found.setdefault(node.name, inner.value)
     return found
+
+
+def command_parts(node):
+    """The pieces an argument list is made of, in order: a + [b, *c] + list(d) -> a b c d."""
+    if isinstance(node, (ast.List, ast.Tuple)):
+        return [part for element in node.elts for part in command_parts(element)]
+    if isinstance(node, ast.BinOp) and isinstance(node.op, ast.Add):
+        return command_parts(node.left) + command_parts(node.right)
+    if isinstance(node, ast.Starred):
+        return command_parts(node.value)
+    if isinstance(node, ast.Call) and isinstance(node.func, ast.Name) and \
+            node.func.id in ("list", "tuple") and node.args:
+        return command_parts(node.args[0])
+    return [node]
+
+
+def python_wrappers(trees):
+    """Functions that run what they are given: {name: ("list", i) or ("varargs", i)}, i the
+    position (after self) of the parameter that carries the command into a subprocess call."""
+    functions = [n for tree in trees for n in ast.walk(tree) if isinstance(n, ast.FunctionDef)]
+    found = {}
+    while True:
+        before = len(found)
+        for function in functions:
+            parameters = [a.arg for a in function.args.args if a.arg not in ("self", "cls")]
+            vararg = function.args.vararg.arg if function.args.vararg else None
+            for call in ast.walk(function):
+                if not (isinstance(call, ast.Call) and call.args):
+                    continue
+                callee = call.func.attr if isinstance(call.func, ast.Attribute) else \
+                    call.func.id if isinstance(call.func, ast.Name) else None
+                if callee not in PY_RUNNERS and callee not in found:
+                    continue
+                # The parameter must reach the program's place: ["prog", *args] is no wrapper.
+                for part in command_parts(call.args[0]):
+                    if isinstance(part, ast.Constant):
+                        break
+                    if isinstance(part, ast.Name) and part.id == vararg:
+                        found.setdefault(function.name, ("varargs", len(parameters)))
+                        break
+                    if isinstance(part, ast.Name) and part.id in parameters:
+                        found.setdefault(function.name, ("list", parameters.index(part.id)))
+                        break
+        if len(found) == before:
+            return found
 
 
 # ---------------------------------------------------------------- C++
@@ -751,9 +818,9 @@ def scan_repository():
                 trees[path] = ast.parse(texts[path], path)
             except SyntaxError as error:
                 sys.exit(f"{path}: cannot parse: {error}")
-    lists = returned_lists(trees.values())
+    lists, wrappers = returned_lists(trees.values()), python_wrappers(trees.values())
     for path, tree in trees.items():
-        PythonScanner(calls, path, lists).scan(tree)
+        PythonScanner(calls, path, lists, wrappers).scan(tree)
 
     cmake = {p: texts[p] for p, k in kinds.items() if k == "cmake"}
     targets = cmake_targets(cmake.values())
@@ -837,6 +904,13 @@ SELF_TEST = [
                'cmd = ["xwininfo", "-root"]\nsubprocess.Popen(cmd)\n'
                'subprocess.run(f"pactl list | grep {x}", shell=True)',
      {"Xvfb", "xdotool", "setpriv", "python3", "xwininfo", "sh", "pactl", "grep"}),
+    ("python", 'import shutil, subprocess\nclass D:\n    def run(self, *command):\n'
+               '        return subprocess.run(self.user + list(command))\n'
+               '    def shot(self):\n        self.run("grim", "-t", "ppm")\n'
+               '        self.desktop.call("Quit")\n        self.ctl("status")\n'
+               '    def ctl(self, *args):\n        subprocess.run(["playerctl", *args])\n'
+               'missing = [t for t in ("sway", "swaybg") if not shutil.which(t)]',
+     {"grim", "playerctl", "sway", "swaybg"}),
     ("cpp", 'LastLineOf("bash " SCRIPT " start " + dir_ + " 2>&1");  // curl\n'
             'RunCommand({"timeout", seconds, "parec", "--x=" + s});\n'
             'Child packager({"ffmpeg", "-i", dir + "/x"});\nstd::vector<std::string> argv{'
@@ -858,7 +932,7 @@ def self_test():
             scan_shell_text(calls, "t", source)
         elif kind == "python":
             tree = ast.parse(source)
-            PythonScanner(calls, "t", returned_lists([tree])).scan(tree)
+            PythonScanner(calls, "t", returned_lists([tree]), python_wrappers([tree])).scan(tree)
         elif kind == "cpp":
             scan_cpp(calls, "t", source)
         else:

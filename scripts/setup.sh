@@ -10,7 +10,7 @@ here=$(dirname "$0")
 # output, the Python module, fonts and certificates the tests load, and tools to look into a run.
 packages=(
   build-essential
-  qt6-base-dev qt6-base-dev-tools libqt6dbus6
+  qt6-base-dev qt6-base-dev-tools libqt6dbus6 qt6-wayland
   libavformat-dev libavcodec-dev libavutil-dev libswresample-dev
   libcurl4-openssl-dev libsdl2-dev libpulse-dev libxcb1-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev libclang-rt-14-dev
