@@ -3,7 +3,6 @@
 #include <curl/curl.h>
 
 #include <array>
-#include <vector>
 
 #include "engine/real/HeaderLines.h"
 
@@ -42,33 +41,34 @@ bool IsText(std::string_view bytes) {
   return true;
 }
 
-std::vector<std::string_view> Lines(std::string_view body) {
-  std::vector<std::string_view> lines;
+// The first trimmed line for which `found` gives a value. Read in place: a body of line
+// breaks would otherwise cost a list entry per byte.
+template <typename F>
+std::optional<std::string_view> FirstLine(std::string_view body, F found) {
   while (!body.empty()) {
     const auto end = body.find_first_of("\r\n");
-    lines.push_back(Trim(body.substr(0, end)));
+    if (auto value = found(Trim(body.substr(0, end)))) return value;
     if (end == std::string_view::npos) break;
     body.remove_prefix(end + 1);
   }
-  return lines;
+  return std::nullopt;
 }
 
 std::optional<std::string_view> FromPls(std::string_view body) {
-  for (auto line : Lines(body)) {
+  return FirstLine(body, [](std::string_view line) -> std::optional<std::string_view> {
     const auto eq = line.find('=');
-    if (eq != std::string_view::npos && StartsWithNoCase(line, "file")) {
-      auto value = Trim(line.substr(eq + 1));
-      if (!value.empty()) return value;
-    }
-  }
-  return std::nullopt;
+    if (eq == std::string_view::npos || !StartsWithNoCase(line, "file")) return std::nullopt;
+    const auto value = Trim(line.substr(eq + 1));
+    if (value.empty()) return std::nullopt;
+    return value;
+  });
 }
 
 std::optional<std::string_view> FromLines(std::string_view body) {
-  for (auto line : Lines(body)) {
-    if (!line.empty() && line.front() != '#' && line.front() != '[') return line;
-  }
-  return std::nullopt;
+  return FirstLine(body, [](std::string_view line) -> std::optional<std::string_view> {
+    if (line.empty() || line.front() == '#' || line.front() == '[') return std::nullopt;
+    return line;
+  });
 }
 
 // First <ref href="..."> (quotes " or ', any case).
