@@ -26,6 +26,7 @@ class Unavailable : public Backend {
     return Refuse(HSTREAM{0});
   }
   BOOL StreamFree(HSTREAM) override { return Refuse(kFalse); }
+  BOOL StreamCancelCreations() override { return Refuse(kFalse); }
   BOOL MusicFree(HMUSIC) override { return Refuse(kFalse); }
   QWORD StreamGetFilePosition(HSTREAM, DWORD) override { return Refuse(kFilePosError); }
   BOOL ChannelPlay(DWORD, BOOL) override { return Refuse(kFalse); }

@@ -156,6 +156,10 @@ HSTREAM BASS_StreamCreateURL(const char* url, DWORD offset, DWORD flags, DOWNLOA
 // Marks the stream dead and returns at once; its threads end by themselves.
 // 0 and BASS_ERROR_HANDLE for 0 or an unknown/freed handle.
 BOOL BASS_StreamFree(HSTREAM handle);
+// Ends every BASS_StreamCreateURL still under way on other threads: each returns 0 with
+// BASS_ERROR_TIMEOUT soon after, its connection closed. Returns at once, without waiting for
+// them. 0 and BASS_ERROR_INIT when not initialised.
+BOOL BASS_StreamCancelCreations();
 // No music objects exist: always 0 and BASS_ERROR_HANDLE.
 BOOL BASS_MusicFree(HMUSIC handle);
 // kFilePosError and BASS_ERROR_HANDLE for an invalid handle, BASS_ERROR_NOTAVAIL for a mode
@@ -200,6 +204,7 @@ class Backend {
   virtual HSTREAM StreamCreateURL(const char* url, DWORD offset, DWORD flags, DOWNLOADPROC* proc,
                                   void* user) = 0;
   virtual BOOL StreamFree(HSTREAM handle) = 0;
+  virtual BOOL StreamCancelCreations() = 0;
   virtual BOOL MusicFree(HMUSIC handle) = 0;
   virtual QWORD StreamGetFilePosition(HSTREAM handle, DWORD mode) = 0;
   virtual BOOL ChannelPlay(DWORD handle, BOOL restart) = 0;

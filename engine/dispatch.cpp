@@ -94,6 +94,9 @@ HSTREAM BASS_StreamCreateURL(const char* url, DWORD offset, DWORD flags, DOWNLOA
 BOOL BASS_StreamFree(HSTREAM handle) {
   return Current()->StreamFree(handle);
 }
+BOOL BASS_StreamCancelCreations() {
+  return Current()->StreamCancelCreations();
+}
 BOOL BASS_MusicFree(HMUSIC handle) {
   return Current()->MusicFree(handle);
 }

@@ -81,6 +81,9 @@ bool Run::Connect() {
       }))
     return false;
   if (!Send(STATUS_CONNECTING)) return false;
+  // A newer worker cancels the creations under way when it starts; one started after that
+  // would connect in vain.
+  if (Superseded(generation_)) return false;
   channel_ = BASS_StreamCreateURL(address_.c_str(), 0, kStreamFlags, OnDownloadStatus, nullptr);
   // Connecting can take seconds: the window may have closed or a newer worker started.
   if (Closing() || Superseded(generation_)) return Keep(false);
@@ -230,6 +233,10 @@ void StartWorker(const std::string& address) {
   BASS_Stop();
   const std::uint64_t generation = NextGeneration();
   WorkerThread.store(generation);  // before the worker can end and clear it
+  // Older workers still connecting are superseded: their connections end now rather than
+  // once the server answers or the time-out passes, so that repeated starts do not stack
+  // connections.
+  BASS_StreamCancelCreations();
   try {
     std::thread worker(StreamThread, address, generation);
     WorkerThreadId.store(worker.get_id());

@@ -8,8 +8,9 @@ namespace stream {
 
 // Window's thread only (station selection, play, watchdog): stops the engine's output, starts
 // StreamThread on a detached thread with its own copy of address and a new generation (which
-// supersedes every older worker), records WorkerThread and WorkerThreadId, resumes the output.
-// Returns at once, never waiting for any worker.
+// supersedes every older worker, and cancels their stream creations still under way), records
+// WorkerThread and WorkerThreadId, resumes the output. Returns at once, never waiting for any
+// worker.
 void StartWorker(const std::string& address);
 
 // One connection attempt: frees the previous stream, connects, buffers with progress, reads

@@ -209,6 +209,11 @@ BOOL FakeEngine::StreamFree(HSTREAM handle) {
   return 1;
 }
 
+BOOL FakeEngine::StreamCancelCreations() {
+  SetError(BASS_OK);
+  return 1;
+}
+
 BOOL FakeEngine::MusicFree(HMUSIC handle) {
   std::lock_guard lock(mutex_);
   Log("MusicFree(" + std::to_string(handle) + ")");

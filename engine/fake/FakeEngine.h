@@ -75,6 +75,8 @@ class FakeEngine : public Backend {
   HSTREAM StreamCreateURL(const char* url, DWORD offset, DWORD flags, DOWNLOADPROC* proc,
                           void* user) override;
   BOOL StreamFree(HSTREAM handle) override;
+  // Not in the call log, which tests compare whole: it comes with every worker start.
+  BOOL StreamCancelCreations() override;
   BOOL MusicFree(HMUSIC handle) override;
   QWORD StreamGetFilePosition(HSTREAM handle, DWORD mode) override;
   BOOL ChannelPlay(DWORD handle, BOOL restart) override;

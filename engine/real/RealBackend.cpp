@@ -79,6 +79,7 @@ class Real : public Backend {
   HSTREAM StreamCreateURL(const char* url, DWORD offset, DWORD flags, DOWNLOADPROC* proc,
                           void* user) override;
   BOOL StreamFree(HSTREAM handle) override;
+  BOOL StreamCancelCreations() override;
   BOOL MusicFree(HMUSIC) override { return Fail(BASS_ERROR_HANDLE, kFalse); }
   QWORD StreamGetFilePosition(HSTREAM handle, DWORD mode) override;
   BOOL ChannelPlay(DWORD handle, BOOL restart) override;
@@ -323,6 +324,19 @@ void Real::SupersedeWaitingCreations(const std::string& url) {
     if (!stream->Created() && stream->options.lostAt && stream->options.url == url)
       stream->Fail(BASS_ERROR_TIMEOUT);
   }
+}
+
+// Only marks them failed: each creating thread wakes, closes its connection and returns.
+BOOL Real::StreamCancelCreations() {
+  std::lock_guard lock(mutex_);
+  if (!output_) return Fail(BASS_ERROR_INIT, kFalse);
+  for (auto& [handle, stream] : streams_) {
+    if (stream->Created()) continue;
+    if (LogEnabled())
+      Log(LogArea::kNet, LogLevel::kInfo, stream->options.url + ": given up for a newer stream");
+    stream->Fail(BASS_ERROR_TIMEOUT);
+  }
+  return Ok(kTrue);
 }
 
 void Real::Forget(HSTREAM handle) {

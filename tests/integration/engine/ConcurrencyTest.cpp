@@ -1,7 +1,9 @@
 // Freeing never waits for a callback, and streams leave no thread or descriptor behind.
 #include <dirent.h>
 
+#include <fstream>
 #include <future>
+#include <sstream>
 
 #include "tests/integration/engine/EngineTestBase.h"
 
@@ -15,6 +17,24 @@ int Count(const char* folder) {
   if (DIR* dir = opendir(folder)) {
     while (readdir(dir)) ++n;
     closedir(dir);
+  }
+  return n;
+}
+
+// This process's connections to the server that are open.
+int ConnectionsTo(int port) {
+  int n = 0;
+  std::ifstream table("/proc/net/tcp");
+  std::string line;
+  std::getline(table, line);  // column names
+  while (std::getline(table, line)) {
+    std::istringstream fields(line);
+    std::string slot, local, remote, state;
+    if (!(fields >> slot >> local >> remote >> state)) continue;
+    const auto colon = remote.find(':');
+    if (colon != std::string::npos && std::stoi(remote.substr(colon + 1), nullptr, 16) == port &&
+        state == "01")  // established
+      ++n;
   }
   return n;
 }
@@ -74,6 +94,46 @@ TEST_F(EngineTest, CreateFreeCyclesLeaveNothingBehind) {
       << Count("/proc/self/task") << " threads, " << threads << " before";
   EXPECT_TRUE(WaitUntil([&] { return Count("/proc/self/fd") <= files; }, 20s))
       << Count("/proc/self/fd") << " descriptors, " << files << " before";
+}
+
+// A newer stream need not wait for older creations to give up on a server that does not
+// answer: cancelling ends them at once, and closes their connections.
+TEST_F(EngineTest, CancellingEndsTheCreationsStillConnecting) {
+  BASS_SetConfig(BASS_CONFIG_NET_TIMEOUT, 120000);  // far past every wait here
+  constexpr int kCreations = 3;
+  std::vector<std::future<std::pair<HSTREAM, int>>> creations;
+  for (int i = 0; i < kCreations; ++i) {
+    creations.push_back(std::async(std::launch::async, [this, i] {
+      const HSTREAM stream = Open("/hang?n=" + std::to_string(i));
+      return std::make_pair(stream, BASS_ErrorGetCode());
+    }));
+  }
+  ASSERT_TRUE(WaitUntil([&] { return ConnectionsTo(server_->Port()) == kCreations; }))
+      << ConnectionsTo(server_->Port()) << " connections";
+
+  EXPECT_TRUE(BASS_StreamCancelCreations());
+  bool ended = true;
+  for (auto& creation : creations)
+    ended = creation.wait_for(15s) == std::future_status::ready && ended;
+  if (!ended) {
+    BASS_Free();  // ends them all, so that the test itself can end
+    initialised_ = false;
+  }
+  ASSERT_TRUE(ended) << "creations still connecting";
+  for (auto& creation : creations) {
+    const auto [stream, error] = creation.get();
+    EXPECT_EQ(stream, 0u);
+    EXPECT_EQ(error, BASS_ERROR_TIMEOUT);
+  }
+  EXPECT_TRUE(WaitUntil([&] { return ConnectionsTo(server_->Port()) == 0; }))
+      << ConnectionsTo(server_->Port()) << " connections left open";
+
+  // Streams already made, and creations begun afterwards, are none of its business.
+  const HSTREAM playing = Open("/stream?fmt=mp3");
+  ASSERT_NE(playing, 0u) << BASS_ErrorGetCode();
+  EXPECT_TRUE(BASS_StreamCancelCreations());
+  EXPECT_NE(BASS_ChannelGetTags(playing, BASS_TAG_HTTP), std::nullopt);
+  EXPECT_TRUE(BASS_StreamFree(playing));
 }
 
 }  // namespace

@@ -38,6 +38,7 @@ class CountingBackend : public engine::Backend {
   HSTREAM StreamCreateURL(const char* url, DWORD offset, DWORD flags, DOWNLOADPROC* proc,
                           void* user) override;
   BOOL StreamFree(HSTREAM handle) override { return real_->StreamFree(handle); }
+  BOOL StreamCancelCreations() override { return real_->StreamCancelCreations(); }
   BOOL MusicFree(HMUSIC handle) override { return real_->MusicFree(handle); }
   QWORD StreamGetFilePosition(HSTREAM handle, DWORD mode) override {
     return real_->StreamGetFilePosition(handle, mode);
