@@ -36,7 +36,6 @@ void NoteNativeWayland() {
   qCInfo(lcDisplay,
          "running as a Wayland client: the desktop chooses where the window goes (through "
          "XWayland the player asks for the bottom right)");
-  with an X server(XWayland) it goes to the bottom right ");
 }
 
 }  // namespace app
