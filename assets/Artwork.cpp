@@ -2,6 +2,8 @@
 
 #include <QFileInfo>
 #include <QImageReader>
+#include <algorithm>
+#include <cmath>
 
 namespace artwork {
 
@@ -21,6 +23,23 @@ QImage LoadPicture(const char* picture) {
   QImageReader reader(name, QFileInfo(name).suffix().toLatin1());
   reader.setAutoDetectImageFormat(false);
   return reader.read();
+}
+
+QImage LoadPicture(const char* picture, qreal devicePixelRatio) {
+  const qreal ratio = std::clamp(devicePixelRatio, 1.0, 3.0);
+  const int scale = std::clamp(int(std::ceil(ratio - 0.01)), 1, 3);
+  QString name = QString::fromLatin1(picture);
+  if (scale > 1) name.insert(name.lastIndexOf(QLatin1Char('.')), QStringLiteral("@%1x").arg(scale));
+  QImage image = LoadPicture(name.toLatin1().constData());
+  if (image.isNull() || scale == ratio) {
+    image.setDevicePixelRatio(scale);
+    return image;
+  }
+  const QSize logical = image.size() / scale;
+  image = image.scaled(logical * ratio, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+  // The ratio the rounded size gives, so that the picture still covers its size exactly.
+  image.setDevicePixelRatio(qreal(image.width()) / logical.width());
+  return image;
 }
 
 }  // namespace artwork

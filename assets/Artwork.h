@@ -18,4 +18,9 @@ extern const char* const kLogo;            // 213 x 135, RGBA
 // be read.
 QImage LoadPicture(const char* picture);
 
+// The picture for a screen's device pixel ratio, with that ratio set: painted at 1x, 2x or 3x
+// for a whole ratio; for a fractional one, the next set up scaled down smoothly. Drawn, it
+// covers the sizes above in device-independent pixels.
+QImage LoadPicture(const char* picture, qreal devicePixelRatio);
+
 }  // namespace artwork

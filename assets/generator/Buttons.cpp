@@ -78,12 +78,14 @@ void PaintGlyph(QPainter& p, Glyph glyph, qreal s) {
 
 }  // namespace
 
-QImage Button(const QImage& skin, QPoint at, int size, Glyph glyph) {
-  QImage art = skin.copy(at.x(), at.y(), size, size).convertToFormat(QImage::Format_RGB32);
+QImage Button(const QImage& skin, QPoint at, int size, Glyph glyph, int scale) {
+  QImage art = skin.copy(at.x() * scale, at.y() * scale, size * scale, size * scale)
+                   .convertToFormat(QImage::Format_RGB32);
   const QRectF disc(0.5, 0.5, size - 1.0, size - 1.0);
   const Palette palette = PaletteOf(glyph);
 
   QPainter p(&art);
+  p.scale(scale, scale);
   p.setRenderHint(QPainter::Antialiasing);
   QLinearGradient fill(disc.topLeft(), disc.bottomLeft());
   fill.setColorAt(0.0, palette.top);
@@ -98,7 +100,7 @@ QImage Button(const QImage& skin, QPoint at, int size, Glyph glyph) {
   p.end();
 
   QPainterPath outline;
-  outline.addEllipse(QRectF(0, 0, size, size));
+  outline.addEllipse(QRectF(0, 0, size * scale, size * scale));
   return CutOnKey(art, CoverageMask(outline, art.size()));
 }
 

@@ -83,10 +83,11 @@ void PaintBand(QPainter& p) {
 
 }  // namespace
 
-QImage Logo() {
-  QImage logo(kWidth, kHeight, QImage::Format_ARGB32_Premultiplied);
+QImage Logo(int scale) {
+  QImage logo(kWidth * scale, kHeight * scale, QImage::Format_ARGB32_Premultiplied);
   logo.fill(Qt::transparent);
   QPainter p(&logo);
+  p.scale(scale, scale);
   p.setRenderHint(QPainter::Antialiasing);
   p.setRenderHint(QPainter::TextAntialiasing);
   PaintWaves(p);

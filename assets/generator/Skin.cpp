@@ -101,43 +101,49 @@ void PaintPanels(QPainter& p) {
              QStringLiteral("OVANTA ZIVIV ODO"));
 }
 
-// A crisp two-pixel frame along the cut edge: dark outside, light inside.
-void PaintEdge(QImage& art, const QImage& mask) {
+// A crisp frame along the cut edge, two 1x pixels wide: dark outside, light inside.
+void PaintEdge(QImage& art, const QImage& mask, int scale) {
   const auto inside = [&](int x, int y) {
     return x >= 0 && y >= 0 && x < mask.width() && y < mask.height() &&
            mask.constScanLine(y)[x] != 0;
   };
   const auto distance = [&](int x, int y) {
-    for (int d = 1; d <= 2; ++d) {
+    for (int d = 1; d <= 2 * scale; ++d) {
       if (!inside(x - d, y) || !inside(x + d, y) || !inside(x, y - d) || !inside(x, y + d)) {
         return d;
       }
     }
-    return 3;
+    return 2 * scale + 1;
   };
-  for (int y = 0; y < kWindowHeight; ++y) {
-    for (int x = 0; x < kSkinWidth; ++x) {
+  for (int y = 0; y < kWindowHeight * scale; ++y) {
+    for (int x = 0; x < kSkinWidth * scale; ++x) {
       if (!inside(x, y)) continue;
       const int d = distance(x, y);
-      if (d == 1) art.setPixel(x, y, qRgb(0x05, 0x08, 0x12));
-      if (d == 2) art.setPixel(x, y, y < 90 ? qRgb(0x8d, 0xaa, 0xe0) : qRgb(0x4a, 0x63, 0x98));
+      if (d <= scale) {
+        art.setPixel(x, y, qRgb(0x05, 0x08, 0x12));
+      } else if (d <= 2 * scale) {
+        art.setPixel(x, y, y < 90 * scale ? qRgb(0x8d, 0xaa, 0xe0) : qRgb(0x4a, 0x63, 0x98));
+      }
     }
   }
 }
 
 }  // namespace
 
-QImage Skin() {
-  QImage art(kSkinWidth, kSkinHeight, QImage::Format_RGB32);
+QImage Skin(int scale) {
+  QImage art(kSkinWidth * scale, kSkinHeight * scale, QImage::Format_RGB32);
   QPainter painter(&art);
+  painter.scale(scale, scale);
   PaintBody(painter);
   PaintPanels(painter);
   painter.end();
 
-  QImage mask = CoverageMask(Outline(), art.size());
+  QImage mask = CoverageMask(Outline(), QSize(kSkinWidth, kSkinHeight));
   // The last row lies below the window; it carries the key colour only.
   for (int x = 0; x < kSkinWidth; ++x) mask.scanLine(kSkinHeight - 1)[x] = 0;
-  PaintEdge(art, mask);
+  // Unsmoothed, so every 1x pixel of the outline becomes whole device pixels.
+  mask = mask.scaled(art.size(), Qt::IgnoreAspectRatio, Qt::FastTransformation);
+  PaintEdge(art, mask, scale);
   return CutOnKey(art, mask);
 }
 

@@ -1,4 +1,5 @@
-// Writes the player's artwork into the folder given as the only argument.
+// Writes the player's artwork into the folder given as the only argument, at device pixel
+// ratios 1, 2 and 3: "skin.bmp", "skin@2x.bmp", "skin@3x.bmp" and so on.
 #include <QDir>
 #include <QGuiApplication>
 #include <QImageWriter>
@@ -8,11 +9,26 @@
 
 namespace {
 
-bool Save(const QImage& image, const QDir& dir, const char* name) {
-  QImageWriter writer(dir.filePath(QLatin1String(name)));
+bool Save(const QImage& image, const QDir& dir, const char* name, int scale) {
+  QString file = QLatin1String(name);
+  if (scale > 1) file.insert(file.lastIndexOf(QLatin1Char('.')), QStringLiteral("@%1x").arg(scale));
+  QImageWriter writer(dir.filePath(file));
   if (writer.write(image)) return true;
-  std::fprintf(stderr, "cannot write %s: %s\n", name, qPrintable(writer.errorString()));
+  std::fprintf(stderr, "cannot write %s: %s\n", qPrintable(file), qPrintable(writer.errorString()));
   return false;
+}
+
+bool SaveAll(const QDir& out, int s) {
+  using artwork::Glyph;
+  const QImage skin = artwork::Skin(s);
+  return Save(skin, out, "skin.bmp", s) &&
+         Save(artwork::Button(skin, {502, 10}, 21, Glyph::Close, s), out, "kapat.bmp", s) &&
+         Save(artwork::Button(skin, {477, 10}, 21, Glyph::Minimize, s), out, "minimize.bmp", s) &&
+         Save(artwork::Button(skin, {18, 145}, 16, Glyph::Play, s), out, "play.bmp", s) &&
+         Save(artwork::Button(skin, {36, 145}, 16, Glyph::Stop, s), out, "dur.bmp", s) &&
+         Save(artwork::Button(skin, {54, 145}, 16, Glyph::SoundOn, s), out, "sesacik.bmp", s) &&
+         Save(artwork::Button(skin, {54, 145}, 16, Glyph::SoundOff, s), out, "seskapali.bmp", s) &&
+         Save(artwork::Logo(s), out, "logo.png", s);
 }
 
 }  // namespace
@@ -24,16 +40,8 @@ int main(int argc, char** argv) {
     return 2;
   }
   const QDir out(QString::fromLocal8Bit(argv[1]));
-  using artwork::Glyph;
-  const QImage skin = artwork::Skin();
-  const bool ok =
-      Save(skin, out, "skin.bmp") &&
-      Save(artwork::Button(skin, {502, 10}, 21, Glyph::Close), out, "kapat.bmp") &&
-      Save(artwork::Button(skin, {477, 10}, 21, Glyph::Minimize), out, "minimize.bmp") &&
-      Save(artwork::Button(skin, {18, 145}, 16, Glyph::Play), out, "play.bmp") &&
-      Save(artwork::Button(skin, {36, 145}, 16, Glyph::Stop), out, "dur.bmp") &&
-      Save(artwork::Button(skin, {54, 145}, 16, Glyph::SoundOn), out, "sesacik.bmp") &&
-      Save(artwork::Button(skin, {54, 145}, 16, Glyph::SoundOff), out, "seskapali.bmp") &&
-      Save(artwork::Logo(), out, "logo.png");
-  return ok ? 0 : 1;
+  for (int scale = 1; scale <= 3; ++scale) {
+    if (!SaveAll(out, scale)) return 1;
+  }
+  return 0;
 }
