@@ -20,6 +20,7 @@ class ImageButton : public QAbstractButton {
 
  private:
   QPixmap picture_;
+  QPixmap lit_;  // the picture under the mouse
 };
 
 }  // namespace ui

@@ -26,4 +26,46 @@ TEST(Artwork, PicturesLoadWithoutImageFormatPlugins) {
   EXPECT_FALSE(maps.readAll().contains("/imageformats/"));
 }
 
+// Drawn, a picture covers its size at any device pixel ratio; whole ratios up to 3 have their
+// own set, others come from the next set up.
+TEST(Artwork, PicturesForEveryDevicePixelRatio) {
+  const std::pair<qreal, qreal> ratios[] = {{1, 1},     {2, 2},     {3, 3}, {1.25, 1.25},
+                                            {1.5, 1.5}, {2.5, 2.5}, {4, 3}, {0.5, 1}};
+  for (const auto& [asked, given] : ratios) {
+    for (const auto& [picture, size] : {std::pair{artwork::kSkin, QSize(543, 194)},
+                                        {artwork::kPlayButton, QSize(16, 16)},
+                                        {artwork::kLogo, QSize(213, 135)}}) {
+      const QImage image = artwork::LoadPicture(picture, asked);
+      EXPECT_NEAR(image.devicePixelRatio(), given, 0.01) << picture << " at " << asked;
+      // A fractional ratio rounds the pixels: within half a pixel.
+      EXPECT_NEAR(image.deviceIndependentSize().width(), size.width(), 0.5) << picture;
+      EXPECT_NEAR(image.deviceIndependentSize().height(), size.height(), 0.5) << picture;
+    }
+  }
+}
+
+// At 2x and 3x the skin's key-coloured pixels are exactly the 1x ones made 2 x 2 and 3 x 3, so
+// the picture matches the window's outline, and no pixel of its edge lies between the key
+// colour and the skin, as a picture scaled up smoothly would have.
+TEST(Artwork, ScaledSkinKeepsTheOutlinePixelExact) {
+  constexpr QRgb kKey = 0xFFFF00FF;
+  const QImage one = artwork::LoadPicture(artwork::kSkin);
+  for (int scale : {2, 3}) {
+    const QImage big = artwork::LoadPicture(artwork::kSkin, scale);
+    ASSERT_EQ(big.size(), one.size() * scale);
+    int mismatches = 0;
+    int tinted = 0;
+    for (int y = 0; y < big.height(); ++y) {
+      for (int x = 0; x < big.width(); ++x) {
+        const QRgb pixel = big.pixel(x, y);
+        const bool key = pixel == kKey;
+        if (key != (one.pixel(x / scale, y / scale) == kKey)) ++mismatches;
+        if (!key && qRed(pixel) > 0x90 && qBlue(pixel) > 0x90 && qGreen(pixel) < 0x40) ++tinted;
+      }
+    }
+    EXPECT_EQ(mismatches, 0) << scale << "x";
+    EXPECT_EQ(tinted, 0) << scale << "x";
+  }
+}
+
 }  // namespace
