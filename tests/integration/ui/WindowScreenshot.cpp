@@ -27,6 +27,7 @@ using namespace std::string_literals;
 namespace {
 
 const QColor kBackdrop(0x2e, 0xb8, 0x4a);
+const QColor kKey(0xff, 0x00, 0xff);
 
 std::shared_ptr<engine::FakeEngine> PlayingStation() {
   auto fake = std::make_shared<engine::FakeEngine>();
@@ -51,36 +52,59 @@ bool IsBlend(QColor shown, QColor skin) {
          near(shown.blue(), skin.blue(), kBackdrop.blue());
 }
 
-int CheckPicture(const QImage& shot, bool composited) {
+// Every pixel the skin keys out shows the backdrop: the outline, to the device pixel.
+int CheckOutline(const QImage& shot, const QImage& skin) {
   int failures = 0;
-  for (QPoint corner : {QPoint(0, 0), QPoint(542, 0), QPoint(0, 192), QPoint(542, 192),
-                        QPoint(20, 190), QPoint(300, 1)}) {
-    if (shot.pixelColor(corner) != kBackdrop) {
-      std::fprintf(stderr, "(%d,%d) is not cut away\n", corner.x(), corner.y());
-      ++failures;
+  for (int y = 0; y < shot.height(); ++y) {
+    for (int x = 0; x < shot.width(); ++x) {
+      if (skin.pixel(x, y) != kKey.rgb() || shot.pixelColor(x, y) == kBackdrop) continue;
+      if (failures++ == 0) std::fprintf(stderr, "(%d,%d) is not cut away\n", x, y);
     }
-  }
-  if (shot.pixelColor(271, 100) == kBackdrop) {
-    std::fprintf(stderr, "the window's middle is missing\n");
-    ++failures;
   }
   for (int y = 0; y < shot.height(); ++y) {
     for (int x = 0; x < shot.width(); ++x) {
-      if (shot.pixel(x, y) != qRgb(255, 0, 255)) continue;
+      if (shot.pixelColor(x, y) != kKey) continue;
       std::fprintf(stderr, "the key colour shows at (%d,%d)\n", x, y);
       return failures + 1;
     }
   }
-  // Plain skin: no control lies on these.
-  const QImage skin = artwork::LoadPicture(artwork::kSkin);
-  for (QPoint plain : {QPoint(537, 100), QPoint(470, 170), QPoint(300, 12)}) {
-    const QColor shown = shot.pixelColor(plain);
-    const QColor expected = skin.pixelColor(plain);
-    if (composited ? !IsBlend(shown, expected) : shown != expected) {
-      std::fprintf(stderr, "(%d,%d) shows %s for the skin's %s\n", plain.x(), plain.y(),
-                   qPrintable(shown.name()), qPrintable(expected.name()));
-      ++failures;
+  return failures;
+}
+
+// Drawn at a whole device pixel ratio, the meters' blocks are whole: each 1x pixel is a square
+// of device pixels of one colour.
+int CheckMetersAreWhole(const QImage& shot, int ratio) {
+  int failures = 0;
+  for (const QRect meter : {QRect(37, 29, 20, 112), QRect(58, 29, 20, 112)}) {
+    for (int y = meter.top(); y <= meter.bottom(); ++y) {
+      for (int x = meter.left(); x <= meter.right(); ++x) {
+        const QRgb first = shot.pixel(x * ratio, y * ratio);
+        for (int d = 1; d < ratio * ratio; ++d) {
+          if (shot.pixel(x * ratio + d % ratio, y * ratio + d / ratio) == first) continue;
+          if (failures++ == 0) std::fprintf(stderr, "the meter at (%d,%d) is smoothed\n", x, y);
+          break;
+        }
+      }
     }
+  }
+  return failures;
+}
+
+int CheckPicture(const QImage& shot, bool composited, int ratio) {
+  const QImage skin = artwork::LoadPicture(artwork::kSkin, ratio);
+  int failures = CheckOutline(shot, skin) + CheckMetersAreWhole(shot, ratio);
+  if (shot.pixelColor(271 * ratio, 100 * ratio) == kBackdrop) {
+    std::fprintf(stderr, "the window's middle is missing\n");
+    ++failures;
+  }
+  // Plain skin: no control lies on these.
+  for (QPoint plain : {QPoint(537, 100), QPoint(470, 170), QPoint(300, 12)}) {
+    const QColor shown = shot.pixelColor(plain * ratio);
+    const QColor expected = skin.pixelColor(plain * ratio);
+    const bool right = composited ? IsBlend(shown, expected) : shown == expected;
+    std::fprintf(right ? stdout : stderr, "(%d,%d): skin %s shows %s\n", plain.x(), plain.y(),
+                 qPrintable(expected.name()), qPrintable(shown.name()));
+    if (!right) ++failures;
   }
   return failures;
 }
@@ -144,7 +168,9 @@ int main(int argc, char** argv) {
   const QImage shot =
       screen->grabWindow(0, place.x(), place.y(), place.width(), place.height()).toImage();
   if (!shot.save(QString::fromLocal8Bit(argv[1]))) return 1;
-  std::printf("%s X11 session\n", composited ? "composited" : "uncomposited");
-  failures += CheckPicture(shot, composited);
+  const int ratio = qRound(window.devicePixelRatioF());
+  std::printf("%s X11 session, device pixel ratio %d\n", composited ? "composited" : "uncomposited",
+              ratio);
+  failures += CheckPicture(shot, composited, ratio);
   return failures == 0 ? 0 : 1;
 }
