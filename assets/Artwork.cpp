@@ -25,6 +25,27 @@ QImage LoadPicture(const char* picture) {
   return reader.read();
 }
 
+namespace {
+
+constexpr QRgb kKey = 0xFFFF00FF;  // the colour cut out of the 24-bit pictures
+
+// Scaled smoothly, the key colour would tint every pixel along a cut edge; made transparent
+// first, it leaves a soft edge instead.
+QImage WithoutKey(const QImage& picture) {
+  if (picture.hasAlphaChannel())
+    return picture.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+  QImage image = picture.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+  for (int y = 0; y < image.height(); ++y) {
+    auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
+    for (int x = 0; x < image.width(); ++x) {
+      if (row[x] == kKey) row[x] = 0;
+    }
+  }
+  return image;
+}
+
+}  // namespace
+
 QImage LoadPicture(const char* picture, qreal devicePixelRatio) {
   const qreal ratio = std::clamp(devicePixelRatio, 1.0, 3.0);
   const int scale = std::clamp(int(std::ceil(ratio - 0.01)), 1, 3);
@@ -36,7 +57,8 @@ QImage LoadPicture(const char* picture, qreal devicePixelRatio) {
     return image;
   }
   const QSize logical = image.size() / scale;
-  image = image.scaled(logical * ratio, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+  image =
+      WithoutKey(image).scaled(logical * ratio, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
   // The ratio the rounded size gives, so that the picture still covers its size exactly.
   image.setDevicePixelRatio(qreal(image.width()) / logical.width());
   return image;

@@ -19,7 +19,8 @@ extern const char* const kLogo;            // 213 x 135, RGBA
 QImage LoadPicture(const char* picture);
 
 // The picture for a screen's device pixel ratio, with that ratio set: painted at 1x, 2x or 3x
-// for a whole ratio; for a fractional one, the next set up scaled down smoothly. Drawn, it
+// for a whole ratio; for a fractional one, the next set up scaled down smoothly, its key colour
+// made transparent (so with an alpha channel, and no key colour left). Drawn, it
 // covers the sizes above in device-independent pixels.
 QImage LoadPicture(const char* picture, qreal devicePixelRatio);
 

@@ -68,4 +68,21 @@ TEST(Artwork, ScaledSkinKeepsTheOutlinePixelExact) {
   }
 }
 
+// Scaled down to a fractional ratio, the key colour tints no edge: it is transparent.
+TEST(Artwork, FractionalRatiosLeaveNoKeyColourAtTheEdges) {
+  for (const char* picture : {artwork::kSkin, artwork::kCloseButton}) {
+    const QImage image = artwork::LoadPicture(picture, 1.5).convertToFormat(QImage::Format_ARGB32);
+    EXPECT_EQ(qAlpha(image.pixel(0, 0)), 0) << picture;
+    int tinted = 0;
+    for (int y = 0; y < image.height(); ++y) {
+      for (int x = 0; x < image.width(); ++x) {
+        const QRgb pixel = image.pixel(x, y);
+        if (qAlpha(pixel) > 0 && qRed(pixel) > 0x90 && qBlue(pixel) > 0x90 && qGreen(pixel) < 0x40)
+          ++tinted;
+      }
+    }
+    EXPECT_EQ(tinted, 0) << picture;
+  }
+}
+
 }  // namespace
