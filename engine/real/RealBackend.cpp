@@ -17,14 +17,14 @@ extern "C" {
 #include <thread>
 
 #include "engine/Log.h"
-#include "engine/real/Decoder.h"
-#include "engine/real/DecoderWhitelist.h"
 #include "engine/real/LostAddresses.h"
-#include "engine/real/Network.h"
-#include "engine/real/Output.h"
-#include "engine/real/Retries.h"
-#include "engine/real/Stream.h"
-#include "engine/real/ThreadGuard.h"
+#include "engine/real/core/Stream.h"
+#include "engine/real/core/ThreadGuard.h"
+#include "engine/real/decode/Decoder.h"
+#include "engine/real/decode/DecoderWhitelist.h"
+#include "engine/real/net/Network.h"
+#include "engine/real/net/Retries.h"
+#include "engine/real/output/Output.h"
 
 namespace engine {
 namespace {

@@ -1,4 +1,4 @@
-#include "engine/real/ByteRing.h"
+#include "engine/real/core/ByteRing.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "engine/real/RingMarks.h"
+#include "engine/real/core/RingMarks.h"
 
 #include <limits>
 

@@ -1,4 +1,4 @@
-#include "engine/real/Stream.h"
+#include "engine/real/core/Stream.h"
 
 #include <algorithm>
 

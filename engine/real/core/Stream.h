@@ -20,10 +20,10 @@
 #include <vector>
 
 #include "engine/bass.h"
-#include "engine/real/ByteRing.h"
-#include "engine/real/LevelHistory.h"
-#include "engine/real/PcmRing.h"
-#include "engine/real/RingMarks.h"
+#include "engine/real/core/ByteRing.h"
+#include "engine/real/core/LevelHistory.h"
+#include "engine/real/core/PcmRing.h"
+#include "engine/real/core/RingMarks.h"
 
 namespace engine {
 

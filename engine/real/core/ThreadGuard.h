@@ -7,7 +7,7 @@
 #include <new>
 
 #include "engine/Log.h"
-#include "engine/real/Stream.h"
+#include "engine/real/core/Stream.h"
 
 namespace engine {
 

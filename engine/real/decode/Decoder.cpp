@@ -1,4 +1,4 @@
-#include "engine/real/Decoder.h"
+#include "engine/real/decode/Decoder.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -12,11 +12,11 @@ extern "C" {
 #include <vector>
 
 #include "engine/Log.h"
-#include "engine/real/DecoderWhitelist.h"
-#include "engine/real/HeaderLines.h"
-#include "engine/real/Id3Tag.h"
-#include "engine/real/StreamTags.h"
-#include "engine/real/ThreadGuard.h"
+#include "engine/real/core/ThreadGuard.h"
+#include "engine/real/decode/DecoderWhitelist.h"
+#include "engine/real/net/HeaderLines.h"
+#include "engine/real/tags/Id3Tag.h"
+#include "engine/real/tags/StreamTags.h"
 
 namespace engine {
 

@@ -6,7 +6,7 @@
 #include <memory>
 #include <string_view>
 
-#include "engine/real/Stream.h"
+#include "engine/real/core/Stream.h"
 
 namespace engine {
 

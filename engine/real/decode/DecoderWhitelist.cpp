@@ -1,4 +1,4 @@
-#include "engine/real/DecoderWhitelist.h"
+#include "engine/real/decode/DecoderWhitelist.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>

@@ -1,4 +1,4 @@
-#include "engine/real/CurlDefaults.h"
+#include "engine/real/net/CurlDefaults.h"
 
 #include <cstdlib>
 

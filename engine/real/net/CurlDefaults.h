@@ -9,7 +9,7 @@
 #include <string>
 #include <type_traits>
 
-#include "engine/real/Stream.h"
+#include "engine/real/core/Stream.h"
 
 namespace engine {
 

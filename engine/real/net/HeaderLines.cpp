@@ -1,4 +1,4 @@
-#include "engine/real/HeaderLines.h"
+#include "engine/real/net/HeaderLines.h"
 
 #include <cctype>
 #include <charconv>

@@ -1,4 +1,4 @@
-#include "engine/real/Network.h"
+#include "engine/real/net/Network.h"
 
 #include <algorithm>
 #include <charconv>
@@ -7,15 +7,15 @@
 #include <set>
 
 #include "engine/Log.h"
-#include "engine/real/CurlDefaults.h"
-#include "engine/real/HeaderLines.h"
-#include "engine/real/HlsPlaylist.h"
-#include "engine/real/HlsSource.h"
-#include "engine/real/IcyReader.h"
-#include "engine/real/Mmsh.h"
-#include "engine/real/PlaylistAtUrl.h"
-#include "engine/real/ReplayFilter.h"
-#include "engine/real/Retries.h"
+#include "engine/real/net/CurlDefaults.h"
+#include "engine/real/net/HeaderLines.h"
+#include "engine/real/net/PlaylistAtUrl.h"
+#include "engine/real/net/Retries.h"
+#include "engine/real/net/hls/HlsPlaylist.h"
+#include "engine/real/net/hls/HlsSource.h"
+#include "engine/real/net/icy/IcyReader.h"
+#include "engine/real/net/icy/ReplayFilter.h"
+#include "engine/real/net/mmsh/Mmsh.h"
 
 namespace engine {
 

@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "engine/real/Stream.h"
+#include "engine/real/core/Stream.h"
 
 namespace engine {
 

@@ -1,10 +1,10 @@
-#include "engine/real/PlaylistAtUrl.h"
+#include "engine/real/net/PlaylistAtUrl.h"
 
 #include <curl/curl.h>
 
 #include <array>
 
-#include "engine/real/HeaderLines.h"
+#include "engine/real/net/HeaderLines.h"
 
 namespace engine {
 namespace {

@@ -1,4 +1,4 @@
-#include "engine/real/Retries.h"
+#include "engine/real/net/Retries.h"
 
 #include <algorithm>
 #include <iterator>

@@ -8,7 +8,7 @@
 #include <cstddef>
 #include <string>
 
-#include "engine/real/Stream.h"
+#include "engine/real/core/Stream.h"
 
 namespace engine {
 

@@ -1,4 +1,4 @@
-#include "engine/real/Output.h"
+#include "engine/real/output/Output.h"
 
 #include <algorithm>
 #include <chrono>
@@ -6,8 +6,8 @@
 #include <string_view>
 
 #include "engine/Log.h"
-#include "engine/real/PulseDevice.h"
-#include "engine/real/SdlDevice.h"
+#include "engine/real/output/PulseDevice.h"
+#include "engine/real/output/SdlDevice.h"
 
 namespace engine {
 namespace {

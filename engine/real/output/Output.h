@@ -15,9 +15,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/real/OutputClock.h"
-#include "engine/real/OutputDevice.h"
-#include "engine/real/Stream.h"
+#include "engine/real/core/Stream.h"
+#include "engine/real/output/OutputClock.h"
+#include "engine/real/output/OutputDevice.h"
 
 namespace engine {
 

@@ -10,7 +10,7 @@
 #include <atomic>
 #include <cstdint>
 
-#include "engine/real/LevelHistory.h"
+#include "engine/real/core/LevelHistory.h"
 
 namespace engine {
 

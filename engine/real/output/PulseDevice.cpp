@@ -1,4 +1,4 @@
-#include "engine/real/PulseDevice.h"
+#include "engine/real/output/PulseDevice.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -9,7 +9,7 @@
 #include <memory>
 #include <string>
 
-#include "engine/real/OutputDevice.h"
+#include "engine/real/output/OutputDevice.h"
 
 namespace engine {
 

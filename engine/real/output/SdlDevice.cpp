@@ -1,4 +1,4 @@
-#include "engine/real/SdlDevice.h"
+#include "engine/real/output/SdlDevice.h"
 
 #include <string_view>
 

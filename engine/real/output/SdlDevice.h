@@ -7,8 +7,8 @@
 #include <memory>
 #include <string>
 
-#include "engine/real/OutputDevice.h"
-#include "engine/real/SdlLibrary.h"
+#include "engine/real/output/OutputDevice.h"
+#include "engine/real/output/SdlLibrary.h"
 
 namespace engine {
 

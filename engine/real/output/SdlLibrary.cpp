@@ -1,4 +1,4 @@
-#include "engine/real/SdlLibrary.h"
+#include "engine/real/output/SdlLibrary.h"
 
 #include <dlfcn.h>
 

@@ -1,9 +1,9 @@
-#include "engine/real/Id3Tag.h"
+#include "engine/real/tags/Id3Tag.h"
 
 #include <algorithm>
 #include <cstdint>
 
-#include "engine/real/Utf8.h"
+#include "engine/real/tags/Utf8.h"
 
 namespace engine {
 namespace {

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "engine/real/StreamTags.h"
+#include "engine/real/tags/StreamTags.h"
 
 namespace engine {
 

@@ -1,6 +1,6 @@
-#include "engine/real/StreamTags.h"
+#include "engine/real/tags/StreamTags.h"
 
-#include "engine/real/HeaderLines.h"
+#include "engine/real/net/HeaderLines.h"
 
 namespace engine {
 namespace {

@@ -12,9 +12,9 @@ extern "C" {
 #include <libavutil/mem.h>
 }
 
-#include "engine/real/Decoder.h"
-#include "engine/real/DecoderWhitelist.h"
-#include "engine/real/Stream.h"
+#include "engine/real/core/Stream.h"
+#include "engine/real/decode/Decoder.h"
+#include "engine/real/decode/DecoderWhitelist.h"
 
 namespace {
 

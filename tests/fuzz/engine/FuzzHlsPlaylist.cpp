@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "engine/real/HlsPlaylist.h"
+#include "engine/real/net/hls/HlsPlaylist.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view body(reinterpret_cast<const char*>(data), size);

@@ -5,8 +5,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "engine/real/HlsSegment.h"
-#include "engine/real/Id3Tag.h"
+#include "engine/real/net/hls/HlsSegment.h"
+#include "engine/real/tags/Id3Tag.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 1) return 0;

@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "engine/real/IcyReader.h"
+#include "engine/real/net/icy/IcyReader.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 3) return 0;

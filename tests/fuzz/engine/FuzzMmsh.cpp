@@ -6,9 +6,9 @@
 #include <string>
 #include <string_view>
 
-#include "engine/real/AsfHeader.h"
-#include "engine/real/AsfScript.h"
-#include "engine/real/MmshChunks.h"
+#include "engine/real/net/mmsh/AsfHeader.h"
+#include "engine/real/net/mmsh/AsfScript.h"
+#include "engine/real/net/mmsh/MmshChunks.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 2) return 0;

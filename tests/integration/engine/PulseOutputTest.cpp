@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <thread>
 
-#include "engine/real/PulseDevice.h"
+#include "engine/real/output/PulseDevice.h"
 #include "tests/integration/engine/EngineTestBase.h"
 #include "tests/support/Requirements.h"
 #include "tests/support/ServerProcess.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/real/AsfBytes.h"
+#include "engine/real/net/mmsh/AsfBytes.h"
 
 namespace enginetest {
 

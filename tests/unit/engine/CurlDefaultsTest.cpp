@@ -1,6 +1,6 @@
 // Every request is made with its schemes, redirects, time-out and certificate checks, or not
 // at all.
-#include "engine/real/CurlDefaults.h"
+#include "engine/real/net/CurlDefaults.h"
 
 #include <gtest/gtest.h>
 

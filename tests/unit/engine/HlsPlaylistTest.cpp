@@ -1,4 +1,4 @@
-#include "engine/real/HlsPlaylist.h"
+#include "engine/real/net/hls/HlsPlaylist.h"
 
 #include <gtest/gtest.h>
 

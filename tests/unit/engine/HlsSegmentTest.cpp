@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "engine/real/HlsSegment.h"
-#include "engine/real/Id3Tag.h"
+#include "engine/real/net/hls/HlsSegment.h"
+#include "engine/real/tags/Id3Tag.h"
 
 namespace engine {
 namespace {

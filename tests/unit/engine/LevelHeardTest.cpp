@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "engine/real/LevelHistory.h"
-#include "engine/real/OutputClock.h"
+#include "engine/real/core/LevelHistory.h"
+#include "engine/real/output/OutputClock.h"
 
 namespace engine {
 namespace {

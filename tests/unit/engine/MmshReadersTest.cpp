@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "engine/real/AsfHeader.h"
-#include "engine/real/AsfScript.h"
-#include "engine/real/MmshChunks.h"
+#include "engine/real/net/mmsh/AsfHeader.h"
+#include "engine/real/net/mmsh/AsfScript.h"
+#include "engine/real/net/mmsh/MmshChunks.h"
 #include "tests/unit/engine/AsfBuilder.h"
 
 namespace enginetest {

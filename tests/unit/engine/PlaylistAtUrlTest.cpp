@@ -1,4 +1,4 @@
-#include "engine/real/PlaylistAtUrl.h"
+#include "engine/real/net/PlaylistAtUrl.h"
 
 #include <gtest/gtest.h>
 

@@ -5,8 +5,8 @@
 #include <iterator>
 #include <thread>
 
-#include "engine/real/ByteRing.h"
-#include "engine/real/PcmRing.h"
+#include "engine/real/core/ByteRing.h"
+#include "engine/real/core/PcmRing.h"
 
 namespace engine {
 namespace {

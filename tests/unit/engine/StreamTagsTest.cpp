@@ -1,4 +1,4 @@
-#include "engine/real/StreamTags.h"
+#include "engine/real/tags/StreamTags.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "engine/real/ThreadGuard.h"
+#include "engine/real/core/ThreadGuard.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
-#include "engine/real/HlsFetch.h"
+#include "engine/real/net/hls/HlsFetch.h"
 
 #include <algorithm>
 
-#include "engine/real/CurlDefaults.h"
-#include "engine/real/HeaderLines.h"
-#include "engine/real/Network.h"
+#include "engine/real/net/CurlDefaults.h"
+#include "engine/real/net/HeaderLines.h"
+#include "engine/real/net/Network.h"
 
 namespace engine {
 namespace {

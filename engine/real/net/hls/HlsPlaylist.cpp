@@ -1,4 +1,4 @@
-#include "engine/real/HlsPlaylist.h"
+#include "engine/real/net/hls/HlsPlaylist.h"
 
 #include <curl/curl.h>
 
@@ -6,7 +6,7 @@
 #include <array>
 #include <charconv>
 
-#include "engine/real/HeaderLines.h"
+#include "engine/real/net/HeaderLines.h"
 
 namespace engine {
 namespace {

@@ -1,8 +1,8 @@
-#include "engine/real/HlsSegment.h"
+#include "engine/real/net/hls/HlsSegment.h"
 
 #include <algorithm>
 
-#include "engine/real/Id3Tag.h"
+#include "engine/real/tags/Id3Tag.h"
 
 namespace engine {
 

@@ -6,7 +6,7 @@
 #include <functional>
 #include <string>
 
-#include "engine/real/StreamTags.h"
+#include "engine/real/tags/StreamTags.h"
 
 namespace engine {
 

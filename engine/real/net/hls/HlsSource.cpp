@@ -1,12 +1,12 @@
-#include "engine/real/HlsSource.h"
+#include "engine/real/net/hls/HlsSource.h"
 
 #include <algorithm>
 #include <optional>
 #include <thread>
 
-#include "engine/real/HlsFetch.h"
-#include "engine/real/HlsPlaylist.h"
-#include "engine/real/HlsSegment.h"
+#include "engine/real/net/hls/HlsFetch.h"
+#include "engine/real/net/hls/HlsPlaylist.h"
+#include "engine/real/net/hls/HlsSegment.h"
 
 namespace engine {
 namespace {

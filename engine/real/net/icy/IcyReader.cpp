@@ -1,4 +1,4 @@
-#include "engine/real/IcyReader.h"
+#include "engine/real/net/icy/IcyReader.h"
 
 #include <algorithm>
 #include <charconv>

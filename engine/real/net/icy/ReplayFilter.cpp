@@ -1,4 +1,4 @@
-#include "engine/real/ReplayFilter.h"
+#include "engine/real/net/icy/ReplayFilter.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,9 +1,9 @@
-#include "engine/real/AsfHeader.h"
+#include "engine/real/net/mmsh/AsfHeader.h"
 
 #include <algorithm>
 
-#include "engine/real/AsfBytes.h"
-#include "engine/real/Utf8.h"
+#include "engine/real/net/mmsh/AsfBytes.h"
+#include "engine/real/tags/Utf8.h"
 
 namespace engine {
 namespace {

@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/real/StreamTags.h"
+#include "engine/real/tags/StreamTags.h"
 
 namespace engine {
 

@@ -1,8 +1,8 @@
-#include "engine/real/AsfScript.h"
+#include "engine/real/net/mmsh/AsfScript.h"
 
-#include "engine/real/AsfBytes.h"
-#include "engine/real/AsfHeader.h"
-#include "engine/real/HeaderLines.h"
+#include "engine/real/net/HeaderLines.h"
+#include "engine/real/net/mmsh/AsfBytes.h"
+#include "engine/real/net/mmsh/AsfHeader.h"
 
 namespace engine {
 namespace {

@@ -14,7 +14,7 @@
 #include <string>
 #include <string_view>
 
-#include "engine/real/AsfHeader.h"
+#include "engine/real/net/mmsh/AsfHeader.h"
 
 namespace engine {
 

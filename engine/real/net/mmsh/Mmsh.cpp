@@ -1,15 +1,15 @@
-#include "engine/real/Mmsh.h"
+#include "engine/real/net/mmsh/Mmsh.h"
 
 #include <cstdlib>
 #include <random>
 
-#include "engine/real/AsfBytes.h"
-#include "engine/real/AsfHeader.h"
-#include "engine/real/AsfScript.h"
-#include "engine/real/MmshChunks.h"
-#include "engine/real/MmshRequest.h"
-#include "engine/real/Retries.h"
-#include "engine/real/StreamTags.h"
+#include "engine/real/net/Retries.h"
+#include "engine/real/net/mmsh/AsfBytes.h"
+#include "engine/real/net/mmsh/AsfHeader.h"
+#include "engine/real/net/mmsh/AsfScript.h"
+#include "engine/real/net/mmsh/MmshChunks.h"
+#include "engine/real/net/mmsh/MmshRequest.h"
+#include "engine/real/tags/StreamTags.h"
 
 namespace engine {
 

@@ -10,8 +10,8 @@
 #include <string>
 #include <string_view>
 
-#include "engine/real/HeaderLines.h"
-#include "engine/real/Stream.h"
+#include "engine/real/core/Stream.h"
+#include "engine/real/net/HeaderLines.h"
 
 namespace engine {
 

@@ -1,4 +1,4 @@
-#include "engine/real/MmshChunks.h"
+#include "engine/real/net/mmsh/MmshChunks.h"
 
 namespace engine {
 namespace {

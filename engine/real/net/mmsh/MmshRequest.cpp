@@ -1,7 +1,7 @@
-#include "engine/real/MmshRequest.h"
+#include "engine/real/net/mmsh/MmshRequest.h"
 
-#include "engine/real/CurlDefaults.h"
-#include "engine/real/Network.h"
+#include "engine/real/net/CurlDefaults.h"
+#include "engine/real/net/Network.h"
 
 namespace engine {
 namespace {

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/real/HeaderLines.h"
-#include "engine/real/Stream.h"
+#include "engine/real/core/Stream.h"
+#include "engine/real/net/HeaderLines.h"
 
 namespace engine {
 
