@@ -1,6 +1,7 @@
 #include "stream/Worker.h"
 
 #include <chrono>
+#include <exception>
 #include <system_error>
 #include <thread>
 
@@ -225,7 +226,15 @@ void Run::Finish() {
 }  // namespace
 
 int StreamThread(std::string address, std::uint64_t generation) {
-  Run(std::move(address), generation).Go();
+  // A failure here (memory exhausted, say) ends this attempt, not the player: the watchdog
+  // makes the next one.
+  try {
+    Run(std::move(address), generation).Go();
+  } catch (const std::exception& failure) {
+    qCWarning(lcWorker) << "worker" << generation << "failed:" << failure.what();
+  } catch (...) {
+    qCWarning(lcWorker) << "worker" << generation << "failed";
+  }
   return 0;
 }
 
