@@ -10,6 +10,7 @@
 #include <string>
 
 #include "app/ChannelFolder.h"
+#include "app/DesktopId.h"
 #include "app/DisplayGuard.h"
 #include "app/DisplayTuning.h"
 #include "app/ErrorBox.h"
@@ -88,6 +89,7 @@ int RunPlayer(const char* program, const std::string& argument, app::PlayerSocke
   if (window.EndRequested() || termination.Received()) return 0;
   closing = &window;
   window.setWindowTitle(QString::fromUtf8(app::kApplicationTitle));
+  app::NameDesktopEntry(window, app::kDesktopId);
   window.SetFirstArgument(argument);
 
   app::HandoffServer server([&window](const std::string& path) { window.WMOpenSource(path); },
