@@ -1,12 +1,13 @@
 #!/usr/bin/env python3
 """The player's window on a headless Wayland desktop (sway on wlroots' headless backend, a green
 background), started as a user starts it: by default through XWayland, and as a native Wayland
-client when QT_QPA_PLATFORM=wayland. From a screenshot of the desktop (grim) it checks that the
-key colour shows nowhere, that the cut-away corners show the background, that plain skin pixels
-are the skin at alpha 229 over it, and that the window is where the desktop put it (sway centres
-a fixed-size window, and ignores the place an X client asks for).
+client when QT_QPA_PLATFORM=wayland, also on an output scaled by 2. From a screenshot of the
+desktop (grim) it checks that the key colour shows nowhere, that every pixel the skin keys out
+shows the background, that plain skin pixels are the skin (painted for the output's scale) at
+alpha 229 over it, and that the window is where the desktop put it (sway centres a fixed-size
+window, and ignores the place an X client asks for).
 
-Usage: wayland_window.py PLAYER SKIN.bmp ARTIFACT_DIR
+Usage: wayland_window.py PLAYER SKIN.bmp ARTIFACT_DIR   (SKIN@2x.bmp beside SKIN.bmp)
 Exits 77 (skipped) when a tool is missing, unless TALVORANEST_REQUIRE_ALL is set. sway refuses
 to run as root: as root, the desktop and the player run as nobody.
 """
@@ -28,7 +29,6 @@ BACKGROUND = (0x2E, 0xB8, 0x4A)
 KEY = (0xFF, 0x00, 0xFF)
 SCREEN = (1024, 768)
 WINDOW = (543, 193)
-CUT_AWAY = [(0, 0), (542, 0), (0, 192), (542, 192), (20, 190), (300, 1)]
 PLAIN_SKIN = [(537, 100), (470, 170), (300, 12)]  # no control lies on these
 CONFIG = """output * resolution {w}x{h} bg #{bg} solid_color
 xwayland enable
@@ -127,9 +127,12 @@ class Desktop:
         self.log.close()
 
 
-def check_window(desktop, player, platform, skin, artifacts):
-    """Starts the player, checks its window and stops it; returns the problems found."""
-    name = platform or "default"
+def check_window(desktop, player, platform, scale, skin, artifacts):
+    """Starts the player on an output of the scale, checks its window and stops it; returns the
+    problems found."""
+    name = (platform or "default") + ("-scale%d" % scale if scale > 1 else "")
+    desktop.run("swaymsg", "output * mode %dx%d scale %d" % (SCREEN[0] * scale, SCREEN[1] * scale,
+                                                             scale))
     command = "env SDL_AUDIODRIVER=dummy {}{} >{}/player-{}.log 2>&1".format(
         "QT_QPA_PLATFORM=%s " % platform if platform else "", player, desktop.folder, name)
     desktop.run("swaymsg", "exec", command)
@@ -155,7 +158,7 @@ def check_window(desktop, player, platform, skin, artifacts):
         time.sleep(1.0)
         width, height, pixels = desktop.screenshot("%s.ppm" % name)
         write_png(os.path.join(artifacts, "wayland-%s.png" % name), width, height, pixels)
-        problems += check_picture(name, width, pixels, place, skin)
+        problems += check_picture(name, width, pixels, place, scale, skin)
     finally:
         try:
             os.kill(view["pid"], signal.SIGTERM)
@@ -165,23 +168,27 @@ def check_window(desktop, player, platform, skin, artifacts):
     return problems
 
 
-def check_picture(name, width, pixels, place, skin):
+def check_picture(name, width, pixels, place, scale, skin):
+    """Window coordinates are in 1x pixels; the screenshot and the skin are in device pixels."""
     problems = []
 
     def at(x, y):
-        i = (y * width + x) * 3
+        i = ((place[1] * scale + y) * width + place[0] * scale + x) * 3
         return tuple(pixels[i:i + 3])
 
-    if at(5, 5) != BACKGROUND:
-        problems.append("%s: the background is %s" % (name, at(5, 5)))
+    if tuple(pixels[0:3]) != BACKGROUND:
+        problems.append("%s: the background is %s" % (name, tuple(pixels[0:3])))
     if bytes(KEY) in [pixels[i:i + 3] for i in range(0, len(pixels), 3)]:
         problems.append("%s: the key colour shows" % name)
-    for x, y in CUT_AWAY:
-        if at(place[0] + x, place[1] + y) != BACKGROUND:
-            problems.append("%s: (%d,%d) is not cut away: %s" % (name, x, y,
-                                                                at(place[0] + x, place[1] + y)))
+    skin = skin[scale]
+    cut = [(x, y) for y in range(WINDOW[1] * scale) for x in range(WINDOW[0] * scale)
+           if skin(x, y) == KEY and at(x, y) != BACKGROUND]
+    if cut:
+        problems.append("%s: %d pixels outside the outline are not cut away, the first at %s" %
+                        (name, len(cut), cut[0]))
     for x, y in PLAIN_SKIN:
-        shown = at(place[0] + x, place[1] + y)
+        x, y = x * scale, y * scale
+        shown = at(x, y)
         expected = blend(skin(x, y), BACKGROUND)
         if any(abs(s - e) > 2 for s, e in zip(shown, expected)):
             problems.append("%s: (%d,%d) shows %s, the skin at alpha 229 is %s" %
@@ -200,7 +207,7 @@ def main(player, skin_path, artifacts):
     if not os.access(player, os.X_OK):
         print("skipped: the player is not built")
         return 1 if os.environ.get("TALVORANEST_REQUIRE_ALL", "") not in ("", "0") else SKIPPED
-    skin = read_bmp(skin_path)
+    skin = {1: read_bmp(skin_path), 2: read_bmp(skin_path.replace(".bmp", "@2x.bmp"))}
     os.makedirs(artifacts, exist_ok=True)
     folder = tempfile.mkdtemp(prefix="talvoranest-wayland-")
     problems = []
@@ -210,8 +217,8 @@ def main(player, skin_path, artifacts):
         shutil.copy(player, copy)
         desktop = Desktop(folder)
         try:
-            for platform in ("", "wayland"):
-                problems += check_window(desktop, copy, platform, skin, artifacts)
+            for platform, scale in (("", 1), ("wayland", 1), ("wayland", 2)):
+                problems += check_window(desktop, copy, platform, scale, skin, artifacts)
         finally:
             desktop.stop()
         if problems:
