@@ -14,9 +14,9 @@ extern "C" {
 #include "engine/Log.h"
 #include "engine/real/core/ThreadGuard.h"
 #include "engine/real/decode/DecoderWhitelist.h"
-#include "engine/real/net/HeaderLines.h"
 #include "engine/real/tags/Id3Tag.h"
 #include "engine/real/tags/StreamTags.h"
+#include "engine/real/tags/Text.h"
 
 namespace engine {
 

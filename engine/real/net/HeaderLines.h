@@ -45,9 +45,4 @@ class HeaderLines {
   bool inReply_ = false;
 };
 
-// Leading and trailing blanks and control characters removed.
-std::string_view Trim(std::string_view text);
-bool EqualsNoCase(std::string_view a, std::string_view b);
-bool StartsWithNoCase(std::string_view text, std::string_view prefix);
-
 }  // namespace engine

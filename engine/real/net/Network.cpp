@@ -16,6 +16,7 @@
 #include "engine/real/net/icy/IcyReader.h"
 #include "engine/real/net/icy/ReplayFilter.h"
 #include "engine/real/net/mmsh/Mmsh.h"
+#include "engine/real/tags/Text.h"
 
 namespace engine {
 

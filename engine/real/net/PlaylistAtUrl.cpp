@@ -4,7 +4,7 @@
 
 #include <array>
 
-#include "engine/real/net/HeaderLines.h"
+#include "engine/real/tags/Text.h"
 
 namespace engine {
 namespace {

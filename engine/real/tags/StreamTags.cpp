@@ -1,6 +1,6 @@
 #include "engine/real/tags/StreamTags.h"
 
-#include "engine/real/net/HeaderLines.h"
+#include "engine/real/tags/Text.h"
 
 namespace engine {
 namespace {

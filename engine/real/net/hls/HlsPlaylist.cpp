@@ -6,7 +6,7 @@
 #include <array>
 #include <charconv>
 
-#include "engine/real/net/HeaderLines.h"
+#include "engine/real/tags/Text.h"
 
 namespace engine {
 namespace {

@@ -1,8 +1,8 @@
 #include "engine/real/net/mmsh/AsfScript.h"
 
-#include "engine/real/net/HeaderLines.h"
 #include "engine/real/net/mmsh/AsfBytes.h"
 #include "engine/real/net/mmsh/AsfHeader.h"
+#include "engine/real/tags/Text.h"
 
 namespace engine {
 namespace {

@@ -10,6 +10,7 @@
 #include "engine/real/net/mmsh/MmshChunks.h"
 #include "engine/real/net/mmsh/MmshRequest.h"
 #include "engine/real/tags/StreamTags.h"
+#include "engine/real/tags/Text.h"
 
 namespace engine {
 
