@@ -17,7 +17,32 @@ LINKS = {
     "os": [],
     "text": [],
     "engine": [],  # engine_api: the operation set and its dispatch
-    "engine/real": ["engine"],  # engine_parsers, engine_real, and `engine` that installs it
+    # engine_parsers, engine_real, and `engine` that installs it: one target, divided by the
+    # thread that runs each folder. Decode never includes net; output never includes net or
+    # decode; no producer (net/icy, net/mmsh, net/hls) includes another, and only the place
+    # that chooses a producer includes them all.
+    "engine/real": [
+        "engine/real/core",
+        "engine/real/tags",
+        "engine/real/net",
+        "engine/real/net/Network.cpp",
+        "engine/real/decode",
+        "engine/real/output",
+    ],
+    "engine/real/core": ["engine"],
+    "engine/real/tags": ["engine"],
+    "engine/real/net": ["engine/real/core", "engine/real/tags"],
+    "engine/real/net/Network.cpp": [
+        "engine/real/net",
+        "engine/real/net/icy",
+        "engine/real/net/mmsh",
+        "engine/real/net/hls",
+    ],
+    "engine/real/net/icy": ["engine/real/net"],
+    "engine/real/net/mmsh": ["engine/real/net"],
+    "engine/real/net/hls": ["engine/real/net"],
+    "engine/real/decode": ["engine/real/core", "engine/real/tags"],
+    "engine/real/output": ["engine/real/core"],
     "engine/fake": ["engine"],  # engine_fake
     "sources": ["text", "os"],
     "stream": ["stream/TagText", "engine", "text", "sources"],

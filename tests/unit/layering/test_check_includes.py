@@ -60,5 +60,34 @@ class CheckIncludesTest(unittest.TestCase):
         )
 
 
+    def test_engine_folders_keep_their_edges(self):
+        code, lines = run(
+            {
+                "engine/real/core/Stream.h": "",
+                "engine/real/net/Request.h": '#include "engine/real/core/Stream.h"\n',
+                "engine/real/net/Network.cpp": '#include "engine/real/net/hls/HlsSource.h"\n',
+                "engine/real/net/hls/HlsSource.h": '#include "engine/real/net/Request.h"\n',
+                "engine/real/net/mmsh/Mmsh.cpp": '#include "engine/real/net/hls/HlsSource.h"\n',
+                "engine/real/decode/Decoder.cpp": '#include "engine/real/net/Request.h"\n',
+                "engine/real/output/Output.cpp": '#include "engine/real/decode/Decoder.h"\n',
+                "engine/real/decode/Decoder.h": "",
+                "engine/real/core/Ring.cpp": '#include "engine/real/net/Request.h"\n',
+            }
+        )
+        self.assertEqual(code, 1)
+        self.assertEqual(
+            sorted(lines),
+            [
+                "engine/real/core/Ring.cpp:1: includes engine/real/net/Request.h of "
+                "engine/real/net, which engine/real/core does not link",
+                "engine/real/decode/Decoder.cpp:1: includes engine/real/net/Request.h of "
+                "engine/real/net, which engine/real/decode does not link",
+                "engine/real/net/mmsh/Mmsh.cpp:1: includes engine/real/net/hls/HlsSource.h of "
+                "engine/real/net/hls, which engine/real/net/mmsh does not link",
+                "engine/real/output/Output.cpp:1: includes engine/real/decode/Decoder.h of "
+                "engine/real/decode, which engine/real/output does not link",
+            ],
+        )
+
 if __name__ == "__main__":
     unittest.main()
