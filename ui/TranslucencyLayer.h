@@ -2,7 +2,8 @@
 // composites). Whatever the window and its controls paint in an area, this layer paints last:
 // it scales those pixels to the window's alpha inside the outline and clears them outside.
 // So the window shows exactly its opaque picture, cut to the outline and translucent, and the
-// cut-away pixels are transparent rather than the key colour.
+// cut-away pixels are transparent rather than the key colour. Lying above every control, it
+// also keeps the level meters from writing their opaque pixels straight to the X11 window.
 #pragma once
 
 #include <QRegion>
