@@ -1,11 +1,11 @@
 #!/usr/bin/env python3
 """The player's window on a headless Wayland desktop (sway on wlroots' headless backend, a green
 background), started as a user starts it: by default through XWayland, and as a native Wayland
-client when QT_QPA_PLATFORM=wayland, also on an output scaled by 2. From a screenshot of the
-desktop (grim) it checks that the key colour shows nowhere, that every pixel the skin keys out
-shows the background, that plain skin pixels are the skin (painted for the output's scale) at
-alpha 229 over it, and that the window is where the desktop put it (sway centres a fixed-size
-window, and ignores the place an X client asks for).
+client when QT_QPA_PLATFORM=wayland (also on an output scaled by 2) or when its X server is gone.
+From a screenshot of the desktop (grim) it checks that the key colour shows nowhere, that every
+pixel the skin keys out shows the background, that plain skin pixels are the skin (painted for
+the output's scale) at alpha 229 over it, and that the window is where the desktop put it (sway
+centres a fixed-size window, and ignores the place an X client asks for).
 
 Usage: wayland_window.py PLAYER SKIN.bmp ARTIFACT_DIR   (SKIN@2x.bmp beside SKIN.bmp)
 Exits 77 (skipped) when a tool is missing, unless TALVORANEST_REQUIRE_ALL is set. sway refuses
@@ -30,6 +30,14 @@ KEY = (0xFF, 0x00, 0xFF)
 SCREEN = (1024, 768)
 WINDOW = (543, 193)
 PLAIN_SKIN = [(537, 100), (470, 170), (300, 12)]  # no control lies on these
+# Name, settings the player starts with, the shell its window must use, the output's scale.
+CASES = [
+    ("default", "", "xwayland", 1),
+    ("wayland", "QT_QPA_PLATFORM=wayland", "xdg_shell", 1),
+    ("wayland-scale2", "QT_QPA_PLATFORM=wayland", "xdg_shell", 2),
+    # An X server that is gone must not keep the player from starting.
+    ("x-gone", "DISPLAY=:9876", "xdg_shell", 1),
+]
 CONFIG = """output * resolution {w}x{h} bg #{bg} solid_color
 xwayland enable
 default_border none
@@ -127,14 +135,14 @@ class Desktop:
         self.log.close()
 
 
-def check_window(desktop, player, platform, scale, skin, artifacts):
-    """Starts the player on an output of the scale, checks its window and stops it; returns the
-    problems found."""
-    name = (platform or "default") + ("-scale%d" % scale if scale > 1 else "")
+def check_window(desktop, player, case, skin, artifacts):
+    """Starts the player as the case says, checks its window and stops it; returns the problems
+    found."""
+    name, settings, shell, scale = case
     desktop.run("swaymsg", "output * mode %dx%d scale %d" % (SCREEN[0] * scale, SCREEN[1] * scale,
                                                              scale))
-    command = "env SDL_AUDIODRIVER=dummy {}{} >{}/player-{}.log 2>&1".format(
-        "QT_QPA_PLATFORM=%s " % platform if platform else "", player, desktop.folder, name)
+    command = "env SDL_AUDIODRIVER=dummy {} {} >{}/player-{}.log 2>&1".format(
+        settings, player, desktop.folder, name)
     desktop.run("swaymsg", "exec", command)
     views = wait_for(desktop.views, 20)
     if not views:
@@ -142,12 +150,10 @@ def check_window(desktop, player, platform, scale, skin, artifacts):
     view = views[0]
     problems = []
     try:
-        if platform == "wayland":
-            if view.get("shell") != "xdg_shell" or view.get("app_id") != APP_ID:
-                problems.append("%s: shell %s, app id %s" % (name, view.get("shell"),
-                                                            view.get("app_id")))
-        elif view.get("shell") != "xwayland":
-            problems.append("%s: runs as %s, not through XWayland" % (name, view.get("shell")))
+        if view.get("shell") != shell:
+            problems.append("%s: runs as %s, not %s" % (name, view.get("shell"), shell))
+        elif shell == "xdg_shell" and view.get("app_id") != APP_ID:
+            problems.append("%s: app id %s" % (name, view.get("app_id")))
         rect = view["rect"]
         place = (rect["x"], rect["y"])
         centred = ((SCREEN[0] - WINDOW[0]) // 2, (SCREEN[1] - WINDOW[1]) // 2)
@@ -217,8 +223,8 @@ def main(player, skin_path, artifacts):
         shutil.copy(player, copy)
         desktop = Desktop(folder)
         try:
-            for platform, scale in (("", 1), ("wayland", 1), ("wayland", 2)):
-                problems += check_window(desktop, copy, platform, scale, skin, artifacts)
+            for case in CASES:
+                problems += check_window(desktop, copy, case, skin, artifacts)
         finally:
             desktop.stop()
         if problems:
