@@ -2,9 +2,10 @@
 # Proves the Debian package a listener installs. It builds the package (scripts/package.sh) and
 # validates its menu entry, its software centre metainfo and the package itself (lintian); then,
 # in a fresh minbase Debian 12 root (scripts/fresh-root.sh), `apt-get install` of the package
-# must find every dependency in Debian's archive, the installed player must open its window on
-# a virtual X server and play a local tone station through SDL's disk driver, and `dpkg -r` must
-# take away every file the package brought.
+# must find every dependency in Debian's archive, the installed player, started as an
+# unprivileged user, must open its window on a virtual X server and play the local tone station
+# that root's read-only settings file beside it names, through SDL's disk driver, and `dpkg -r`
+# must take away every file the package brought.
 #   bash scripts/check-package.sh     (as root or through sudo; a few minutes, more the first
 #                                      time, while the root and Debian's packages are fetched)
 # The X server and the tone station run out here; the root shares the network, so the player
@@ -32,7 +33,7 @@ assert_removed() {
 }
 
 inside() {
-  local deb=$1 playlist=$2 started executable player status=0
+  local deb=$1 settings=$2 started executable player status=0
   export DEBIAN_FRONTEND=noninteractive
   started=$SECONDS
   if ! { apt-get update -q && apt-get install -y -q --no-install-recommends "$deb"; } \
@@ -46,9 +47,12 @@ inside() {
   dpkg-query -L talvoranest >/tmp/package-files
   touch /tmp/installed
 
-  # The executable the package put on the PATH.
+  # The executable the package put on the PATH, with root's settings file beside it, which a
+  # listener cannot write.
   executable=$(grep -x '/usr/bin/[^/]*' /tmp/package-files)
-  SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=/tmp/tone.raw "$executable" "$playlist" \
+  install -m 0644 "$settings" "${executable%/*}/talvoranest.dta"
+  setpriv --reuid=nobody --regid=nogroup --clear-groups \
+    env HOME=/tmp SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=/tmp/tone.raw "$executable" \
     >/tmp/player.log 2>&1 &
   player=$!
   # Out there the window and the tone are checked; the verdict lands in /tmp/checked.
@@ -61,10 +65,14 @@ inside() {
     echo "check-package: the installed player ended early:" >&2
     tail -n 20 /tmp/player.log >&2
     status=1
+  elif [ "$(cat /tmp/checked 2>/dev/null)" != 0 ]; then
+    echo "check-package: what the installed player wrote:" >&2
+    tail -n 20 /tmp/player.log >&2
   fi
   kill -TERM "$player" 2>/dev/null || true
   wait "$player" || true
 
+  rm "${executable%/*}/talvoranest.dta"
   dpkg -r talvoranest >/tmp/remove.log 2>&1 || { cat /tmp/remove.log >&2; return 1; }
   if assert_removed /tmp/package-files; then
     echo "check-package: dpkg -r took away all $(wc -l </tmp/package-files) paths it had installed"
@@ -171,17 +179,25 @@ wait_for 30 grep -q '^PORT ' "$work/server.out"
 wait_for 30 grep -q '^[0-9]' "$work/display"
 port=$(sed -n 's/^PORT //p' "$work/server.out")
 display=$(head -n 1 "$work/display")
-printf '[playlist]\nNumberOfEntries=1\nFile1=http://127.0.0.1:%s/stream?fmt=mp3\nTitle1=Tone\nLength1=-1\nVersion=2\n' \
-  "$port" >"$work/tone.pls"
+# One 153-byte record: name, site and stream address, each a length byte and its characters.
+python3 - "$work/talvoranest.dta" "http://127.0.0.1:$port/stream?fmt=mp3" <<'PYTHON'
+import sys
+def field(text, capacity):
+    data = text.encode("ascii")
+    return bytes([len(data)]) + data.ljust(capacity, b"\0")
+record = field("Tone Station", 40) + field("www.example.org", 50) + field(sys.argv[2], 60)
+assert len(record) == 153
+open(sys.argv[1], "wb").write(record)
+PYTHON
 
 . scripts/fresh-root.sh
 root=$(fresh_root_cache)/roots/package
 fresh_root_run --name package \
   --copy "$deb" "/root/$(basename "$deb")" \
-  --copy "$work/tone.pls" /root/tone.pls \
+  --copy "$work/talvoranest.dta" /root/talvoranest.dta \
   --copy scripts/check-package.sh /root/check-package.sh \
   --env "DISPLAY=:$display" \
-  -- bash /root/check-package.sh --inside "/root/$(basename "$deb")" /root/tone.pls &
+  -- bash /root/check-package.sh --inside "/root/$(basename "$deb")" /root/talvoranest.dta &
 runner=$!
 
 verdict=0
