@@ -101,6 +101,7 @@ if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ -z "${QT_QPA_PLAT
     sleep 0.1
   done
   export DISPLAY=":$(cat "$work/display")"
+  source scripts/sound-fallback.sh
 fi
 "$player" "$work/demo.pls" &
 player_pid=$!

@@ -6,14 +6,7 @@ bash scripts/setup.sh
 bash scripts/build.sh default
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ -z "${QT_QPA_PLATFORM:-}" ]; then
   echo "No display found: starting the player on a virtual X server (xvfb-run)." >&2
-  # Such a machine often has no sound either; the player would then stop at "Cant initialize
-  # device", so it plays to SDL's silent driver instead.
-  if [ -z "${SDL_AUDIODRIVER:-}" ] && ! pactl info >/dev/null 2>&1 &&
-    ! grep -qs '^ *[0-9]' /proc/asound/cards; then
-    echo "No sound server or sound card found: the player plays silently" \
-      "(SDL_AUDIODRIVER=dummy)." >&2
-    export SDL_AUDIODRIVER=dummy
-  fi
+  source scripts/sound-fallback.sh
   exec xvfb-run -a build/app/talvoranest "$@"
 fi
 exec build/app/talvoranest "$@"
