@@ -44,6 +44,14 @@ inside() {
   fi
   echo "check-package: installed with $(grep -c '^Setting up ' /tmp/apt.log) packages" \
     "in $((SECONDS - started)) s"
+  # What it recommends is left out above, but must be there to be had.
+  local recommended
+  for recommended in $(dpkg-deb -f "$deb" Recommends | tr ',|' '  '); do
+    if [ -z "$(apt-cache show --no-all-versions "$recommended" 2>/dev/null)" ]; then
+      echo "check-package: Debian 12 has no $recommended, which the package recommends" >&2
+      status=1
+    fi
+  done
   dpkg-query -L talvoranest >/tmp/package-files
   touch /tmp/installed
 
