@@ -78,6 +78,15 @@ inside() {
     tail -n 20 /tmp/player.log >&2
   fi
   kill -TERM "$player" 2>/dev/null || true
+  for _ in $(seq 50); do
+    kill -0 "$player" 2>/dev/null || break
+    sleep 0.2
+  done
+  if kill -0 "$player" 2>/dev/null; then
+    echo "check-package: the installed player did not end on SIGTERM" >&2
+    kill -KILL "$player"
+    status=1
+  fi
   wait "$player" || true
 
   rm "${executable%/*}/talvoranest.dta"
