@@ -1,7 +1,8 @@
-// The curl settings every request of a stream shares, whatever its producer: address, schemes,
-// redirects, connection time-out, user agent and trusted authorities. Proxies come from the
-// environment, as curl reads them by default. A request whose settings curl refuses is not
-// made: it fails with the curl code, and the refused option is logged.
+// The curl settings every request of a stream shares, whatever its producer (CurlRequest sets
+// them on each): address, schemes, redirects, connection time-out, user agent and trusted
+// authorities. Proxies come from the environment, as curl reads them by default. A request
+// whose settings curl refuses is not made: it fails with the curl code, and the refused
+// option is logged.
 #pragma once
 
 #include <curl/curl.h>

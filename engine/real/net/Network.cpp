@@ -7,7 +7,7 @@
 #include <set>
 
 #include "engine/Log.h"
-#include "engine/real/net/CurlDefaults.h"
+#include "engine/real/net/CurlRequest.h"
 #include "engine/real/net/HeaderLines.h"
 #include "engine/real/net/PlaylistAtUrl.h"
 #include "engine/real/net/Retries.h"
@@ -23,37 +23,6 @@ namespace engine {
 bool IsStreamAddress(const std::string& url) {
   return StartsWithNoCase(url, "http://") || StartsWithNoCase(url, "https://") ||
          IsMmshAddress(url);
-}
-
-int ErrorForCurl(CURLcode code) {
-  switch (code) {
-    case CURLE_COULDNT_RESOLVE_HOST:
-    case CURLE_COULDNT_RESOLVE_PROXY:
-      return BASS_ERROR_NONET;
-    case CURLE_OPERATION_TIMEDOUT:
-      return BASS_ERROR_TIMEOUT;
-    case CURLE_SSL_CONNECT_ERROR:
-    case CURLE_PEER_FAILED_VERIFICATION:
-    case CURLE_SSL_CERTPROBLEM:
-    case CURLE_SSL_CIPHER:
-    case CURLE_SSL_CACERT_BADFILE:
-    case CURLE_SSL_ISSUER_ERROR:
-    case CURLE_SSL_PINNEDPUBKEYNOTMATCH:
-    case CURLE_SSL_INVALIDCERTSTATUS:
-    case CURLE_SSL_CRL_BADFILE:
-    case CURLE_USE_SSL_FAILED:
-      return BASS_ERROR_SSL;
-    case CURLE_HTTP_RETURNED_ERROR:
-      return BASS_ERROR_HTTP;
-    // "Received HTTP/0.9": the server's answer is no HTTP or ICY reply at all.
-    case CURLE_UNSUPPORTED_PROTOCOL:
-    case CURLE_WEIRD_SERVER_REPLY:
-      return BASS_ERROR_FILEFORM;
-    case CURLE_OUT_OF_MEMORY:
-      return BASS_ERROR_MEM;
-    default:
-      return BASS_ERROR_FILEOPEN;
-  }
 }
 
 namespace {
@@ -108,20 +77,16 @@ class Transfer {
   int Error() const { return failure_; }
 
  private:
-  enum class Mode { kHeaders, kPeek, kCollect, kAudio, kRefused, kWindowsMedia };
+  enum class Mode { kHeaders, kPeek, kCollect, kAudio, kWindowsMedia };
 
-  static size_t OnHeader(char* data, size_t size, size_t count, void* self);
-  static size_t OnBody(char* data, size_t size, size_t count, void* self);
-  static int OnProgress(void* self, curl_off_t, curl_off_t, curl_off_t, curl_off_t);
-
-  bool HeadersDone();
+  bool Reply(const HeaderLines& headers);
   bool Body(const char* data, std::size_t size);
   bool StartAudio();
   bool Audio(const char* data, std::size_t size);
   bool Deliver(const char* audio, std::size_t size);
   void Title(std::string text);
-  CURL* Setup(curl_slist* request, curl_slist* aliases, CURLcode& failure);
   bool PastReplyDeadline(std::chrono::steady_clock::time_point deadline) const;
+  Outcome Ended(int error);
   Outcome Failed(int error);
 
   std::shared_ptr<Stream> stream_;
@@ -138,74 +103,35 @@ class Transfer {
   BodyKind kind_ = BodyKind::kAudio;
   std::string body_;  // the body start while deciding, or a playlist
   std::unique_ptr<IcyReader> icy_;
-  int error_ = BASS_OK;
-  char curlError_[CURL_ERROR_SIZE] = {};
+  CurlRequest* request_ = nullptr;  // while Run runs
 };
 
-// nullptr, with `failure` set, when the request cannot be made as configured.
-CURL* Transfer::Setup(curl_slist* request, curl_slist* aliases, CURLcode& failure) {
-  CURL* easy = NewStreamRequest(stream_->options, url_, failure);
-  if (!easy) return nullptr;
-  CurlOptions set(easy, url_);
-  set.Set(CURLOPT_HTTPHEADER, request)
-      // Shoutcast servers answer "ICY 200 OK"; curl would take it for an HTTP/0.9 body.
-      .Set(CURLOPT_HTTP200ALIASES, aliases)
-      .Set(CURLOPT_HEADERFUNCTION, &Transfer::OnHeader)
-      .Set(CURLOPT_HEADERDATA, this)
-      .Set(CURLOPT_WRITEFUNCTION, &Transfer::OnBody)
-      .Set(CURLOPT_WRITEDATA, this)
-      .Set(CURLOPT_NOPROGRESS, 0L)
-      .Set(CURLOPT_XFERINFOFUNCTION, &Transfer::OnProgress)
-      .Set(CURLOPT_XFERINFODATA, this)
-      .Set(CURLOPT_ERRORBUFFER, curlError_);
-  if (set.Failure() == CURLE_OK) return easy;
-  failure = set.Failure();
-  curl_easy_cleanup(easy);
-  return nullptr;
-}
-
 Transfer::Outcome Transfer::Run() {
-  curl_slist* request = curl_slist_append(nullptr, "Icy-MetaData: 1");
-  // Any "ICY <code>" line passes as a status line; its real code is read from the line.
-  curl_slist* aliases = curl_slist_append(nullptr, "ICY ");
-  CURLcode result = CURLE_OUT_OF_MEMORY;
-  CURL* easy = Setup(request, aliases, result);
-  CURLM* multi = stream_->Multi();
   const auto replyDeadline =
       std::chrono::steady_clock::now() + std::chrono::milliseconds(stream_->options.timeoutMs);
-  if (easy && multi && curl_multi_add_handle(multi, easy) == CURLM_OK) {
-    int running = 1;
-    bool late = false;
-    while (running && !stream_->Dead() && !(late = PastReplyDeadline(replyDeadline))) {
-      if (curl_multi_perform(multi, &running) != CURLM_OK) break;
-      if (running) curl_multi_poll(multi, nullptr, 0, again_ ? 250 : 1000, nullptr);
-    }
-    int left = 0;
-    result = late ? CURLE_OPERATION_TIMEDOUT : CURLE_ABORTED_BY_CALLBACK;
-    while (CURLMsg* message = curl_multi_info_read(multi, &left)) {
-      if (message->msg == CURLMSG_DONE) result = message->data.result;
-    }
-    char* effective = nullptr;
-    if (curl_easy_getinfo(easy, CURLINFO_EFFECTIVE_URL, &effective) == CURLE_OK && effective)
-      finalUrl_ = effective;
-    curl_multi_remove_handle(multi, easy);
-  }
-  curl_easy_cleanup(easy);
-  if (finalUrl_.empty()) finalUrl_ = url_;
+  CurlRequest::Settings settings;
+  settings.lines = {"Icy-MetaData: 1"};
+  settings.icy = true;
+  settings.pollMs = again_ ? 250 : 1000;
+  settings.late = [&] { return PastReplyDeadline(replyDeadline); };
+  CurlRequest request(*stream_, url_, std::move(settings));
+  request_ = &request;
+  const int error =
+      request.Run([this](const HeaderLines& headers) { return Reply(headers); },
+                  [this](const char* data, std::size_t size) { return Body(data, size); });
+  request_ = nullptr;
+  finalUrl_ = request.FinalUrl();
+  headers_ = request.Headers();
   if (mode_ == Mode::kAudio && !stream_->Dead())
     replay_.ConnectionEnded([this](const char* audio, std::size_t n) { return Deliver(audio, n); });
-  curl_slist_free_all(request);
-  curl_slist_free_all(aliases);
+  return Ended(error);
+}
 
+Transfer::Outcome Transfer::Ended(int error) {
   if (stream_->Dead()) return Outcome::kFailed;
   if (mode_ == Mode::kWindowsMedia) return Outcome::kWindowsMedia;
-  if (error_ != BASS_OK) return Failed(error_);
-  if (result != CURLE_OK && LogEnabled()) {
-    Log(LogArea::kNet, LogLevel::kWarning,
-        url_ + ": " + (*curlError_ ? curlError_ : curl_easy_strerror(result)) + " (curl " +
-            std::to_string(result) + ")");
-  }
-  if (result != CURLE_OK && mode_ != Mode::kAudio) return Failed(ErrorForCurl(result));
+  // Once audio flows, a connection that breaks just ends: the stream reconnects.
+  if (error != BASS_OK && mode_ != Mode::kAudio) return Failed(error);
   // A body that ended while still being looked at.
   if (mode_ == Mode::kPeek) {
     kind_ = ClassifyBody(headers_.Value("content-type").value_or(""), body_);
@@ -232,34 +158,9 @@ Transfer::Outcome Transfer::Failed(int error) {
   return Outcome::kFailed;
 }
 
-size_t Transfer::OnHeader(char* data, size_t size, size_t count, void* self) {
-  auto* transfer = static_cast<Transfer*>(self);
-  const std::size_t bytes = size * count;
-  switch (transfer->headers_.Add(std::string_view(data, bytes))) {
-    case HeaderLines::Result::kMore:
-      return bytes;
-    case HeaderLines::Result::kComplete:
-      return transfer->HeadersDone() ? bytes : 0;
-    case HeaderLines::Result::kTooLarge:
-      transfer->error_ = BASS_ERROR_MEM;
-      return 0;
-  }
-  return 0;
-}
-
-// The blank line after a reply's headers: a redirect goes on, an error ends the transfer.
-bool Transfer::HeadersDone() {
-  const int status = headers_.Status();
-  if (status >= 100 && status < 200) return true;
-  if (status >= 300 && status < 400 && headers_.Value("location")) return true;
-  if (status < 200 || status >= 300) {
-    if (LogEnabled())
-      Log(LogArea::kNet, LogLevel::kWarning,
-          url_ + ": the server answered \"" + headers_.Lines().front().substr(0, 200) + "\"");
-    error_ = BASS_ERROR_HTTP;
-    mode_ = Mode::kRefused;
-    return false;
-  }
+// The final reply's headers: a Windows Media server's reply, audio, or a body to look at.
+bool Transfer::Reply(const HeaderLines& headers) {
+  headers_ = headers;
   // A Windows Media server speaks MMSH: its session starts over with requests of its own.
   if (IsWindowsMediaReply(headers_)) {
     mode_ = Mode::kWindowsMedia;
@@ -312,17 +213,9 @@ bool Transfer::StartAudio() {
   return true;
 }
 
-size_t Transfer::OnBody(char* data, size_t size, size_t count, void* self) {
-  auto* transfer = static_cast<Transfer*>(self);
-  const std::size_t bytes = size * count;
-  if (transfer->stream_->Dead()) return 0;
-  return transfer->Body(data, bytes) ? bytes : 0;
-}
-
 bool Transfer::Body(const char* data, std::size_t size) {
   switch (mode_) {
     case Mode::kHeaders:  // a body after a redirect reply without a following status line
-    case Mode::kRefused:
     case Mode::kWindowsMedia:
       return true;
     case Mode::kAudio:
@@ -342,7 +235,7 @@ bool Transfer::Body(const char* data, std::size_t size) {
       // HLS playlists of a long live window run larger than address lists.
       if (body_.size() + size >
           (LooksLikeHls(body_) ? HlsPlaylist::kMaxPlaylistBytes : kMaxPlaylistBytes)) {
-        error_ = BASS_ERROR_PLAYLIST;
+        request_->Fail(BASS_ERROR_PLAYLIST);
         return false;
       }
       body_.append(data, size);
@@ -376,10 +269,6 @@ void Transfer::Title(std::string text) {
   titleSeen_ = true;
   if (again_ && first && stream_->Tag(BASS_TAG_META) == text) return;
   stream_->SetTag(BASS_TAG_META, std::move(text), BASS_SYNC_META);
-}
-
-int Transfer::OnProgress(void* self, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
-  return static_cast<Transfer*>(self)->stream_->Dead() ? 1 : 0;
 }
 
 // The connection of a playing live stream ended: connect to the same address again, one

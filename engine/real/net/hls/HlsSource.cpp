@@ -4,7 +4,7 @@
 #include <optional>
 #include <thread>
 
-#include "engine/real/net/hls/HlsFetch.h"
+#include "engine/real/net/WholeBody.h"
 #include "engine/real/net/hls/HlsPlaylist.h"
 #include "engine/real/net/hls/HlsSegment.h"
 
@@ -168,7 +168,7 @@ bool HlsSource::Reload(HlsPlaylist& playlist, bool& changed) {
 bool HlsSource::PlaySegment(const HlsSegment& segment, std::string_view map, double targetSeconds) {
   const auto within = Scaled(std::max(segment.seconds, targetSeconds), 2);
   const auto uri = ResolveHlsUri(url_, segment.uri);
-  auto reply = uri ? FetchWhole(*stream_, *uri, kMaxSegmentBytes, within) : HlsReply{};
+  auto reply = uri ? FetchWhole(*stream_, *uri, kMaxSegmentBytes, within) : WholeBody{};
   if (!uri) reply.error = BASS_ERROR_PLAYLIST;
   if (stream_->Dead()) return false;
   if (reply.error != BASS_OK) {
@@ -185,7 +185,7 @@ bool HlsSource::PlaySegment(const HlsSegment& segment, std::string_view map, dou
     map_ = map;
     if (!map_.empty()) {
       const auto mapUri = ResolveHlsUri(url_, map_);
-      auto init = mapUri ? FetchWhole(*stream_, *mapUri, kMaxMapBytes, within) : HlsReply{};
+      auto init = mapUri ? FetchWhole(*stream_, *mapUri, kMaxMapBytes, within) : WholeBody{};
       if (!mapUri || init.error != BASS_OK) {
         Fail(mapUri ? init.error : BASS_ERROR_PLAYLIST);
         return false;

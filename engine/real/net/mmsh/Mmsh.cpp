@@ -3,12 +3,12 @@
 #include <cstdlib>
 #include <random>
 
+#include "engine/real/net/CurlRequest.h"
 #include "engine/real/net/Retries.h"
 #include "engine/real/net/mmsh/AsfBytes.h"
 #include "engine/real/net/mmsh/AsfHeader.h"
 #include "engine/real/net/mmsh/AsfScript.h"
 #include "engine/real/net/mmsh/MmshChunks.h"
-#include "engine/real/net/mmsh/MmshRequest.h"
 #include "engine/real/tags/StreamTags.h"
 #include "engine/real/tags/Text.h"
 
@@ -134,8 +134,10 @@ bool Session::Describe() {
       "Connection: Close",
   };
   MmshChunks chunks;
-  MmshRequest request(*stream_, url_, lines);
-  const auto outcome = request.Run([&](const char* data, std::size_t size) {
+  CurlRequest::Settings settings;
+  settings.lines = lines;
+  CurlRequest request(*stream_, url_, std::move(settings));
+  const int error = request.Run({}, [&](const char* data, std::size_t size) {
     // Stop reading as soon as the header is complete: the rest is of no use.
     return chunks.Feed(data, size, [&](MmshChunks::Type type, std::string_view payload) {
       return type != MmshChunks::Type::kHeader || OnHeaderPart(payload);
@@ -147,7 +149,7 @@ bool Session::Describe() {
                             false);
     return true;
   }
-  if (error_ == BASS_OK) Stop(outcome.error != BASS_OK ? outcome.error : BASS_ERROR_FILEFORM);
+  if (error_ == BASS_OK) Stop(error != BASS_OK ? error : BASS_ERROR_FILEFORM);
   return false;
 }
 
@@ -245,8 +247,10 @@ std::vector<std::string> Session::PlayRequest() const {
 
 void Session::Play() {
   MmshChunks chunks;
-  MmshRequest request(*stream_, url_, PlayRequest());
-  const auto outcome = request.Run([&](const char* data, std::size_t size) {
+  CurlRequest::Settings settings;
+  settings.lines = PlayRequest();
+  CurlRequest request(*stream_, url_, std::move(settings));
+  const int error = request.Run({}, [&](const char* data, std::size_t size) {
     if (chunks.Feed(data, size, [&](MmshChunks::Type type, std::string_view payload) {
           return OnChunk(type, payload);
         }))
@@ -254,7 +258,7 @@ void Session::Play() {
     if (chunks.Broken()) Stop(BASS_ERROR_FILEFORM);
     return false;
   });
-  if (!ended_ && error_ == BASS_OK && outcome.error != BASS_OK) Stop(outcome.error);
+  if (!ended_ && error_ == BASS_OK && error != BASS_OK) Stop(error);
 }
 
 bool Session::OnChunk(MmshChunks::Type type, std::string_view payload) {
