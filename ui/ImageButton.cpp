@@ -2,6 +2,8 @@
 
 #include <QPainter>
 
+#include "assets/Artwork.h"
+
 #include "ui/Picture.h"
 
 namespace ui {
@@ -23,7 +25,14 @@ void ImageButton::setPicture(const QImage& image) {
   update();
 }
 
+void ImageButton::setArtwork(const char* name) {
+  artwork_ = name;
+  artworkRatio_ = devicePixelRatioF();
+  setPicture(artwork::LoadPicture(name, artworkRatio_));
+}
+
 void ImageButton::paintEvent(QPaintEvent*) {
+  if (artwork_ && devicePixelRatioF() != artworkRatio_) setArtwork(artwork_);
   QPainter painter(this);
   const int shift = isDown() ? 1 : 0;
   painter.drawPixmap(shift, shift, underMouse() ? lit_ : picture_);

@@ -14,6 +14,8 @@ class ImageButton : public QAbstractButton {
   explicit ImageButton(QWidget* parent = nullptr);
 
   void setPicture(const QImage& image);
+  // One of the artwork's pictures, kept at the device pixel ratio it is drawn at (as Picture).
+  void setArtwork(const char* name);
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -21,6 +23,8 @@ class ImageButton : public QAbstractButton {
  private:
   QPixmap picture_;
   QPixmap lit_;  // the picture under the mouse
+  const char* artwork_ = nullptr;
+  qreal artworkRatio_ = 0;
 };
 
 }  // namespace ui

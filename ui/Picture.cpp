@@ -4,6 +4,8 @@
 #include <QImage>
 #include <QPainter>
 
+#include "assets/Artwork.h"
+
 namespace ui {
 
 Picture::Picture(QWidget* parent) : QWidget(parent) {}
@@ -13,7 +15,14 @@ void Picture::setPixmap(const QPixmap& pixmap) {
   update();
 }
 
+void Picture::setArtwork(const char* name) {
+  artwork_ = name;
+  artworkRatio_ = devicePixelRatioF();
+  setPixmap(QPixmap::fromImage(artwork::LoadPicture(name, artworkRatio_)));
+}
+
 void Picture::paintEvent(QPaintEvent*) {
+  if (artwork_ && devicePixelRatioF() != artworkRatio_) setArtwork(artwork_);
   QPainter painter(this);
   painter.drawPixmap(0, 0, pixmap_);
 }

@@ -14,6 +14,9 @@ class Picture : public QWidget {
 
   const QPixmap& pixmap() const { return pixmap_; }
   void setPixmap(const QPixmap& pixmap);
+  // Shows one of the artwork's pictures (assets/Artwork.h), painted for the device pixel ratio
+  // it is drawn at, and loaded again when that ratio changes (another screen, a new scale).
+  void setArtwork(const char* name);
 
  Q_SIGNALS:
   void pressed();  // any mouse button
@@ -25,6 +28,8 @@ class Picture : public QWidget {
 
  private:
   QPixmap pixmap_;
+  const char* artwork_ = nullptr;
+  qreal artworkRatio_ = 0;
 };
 
 // A picture whose pixels of the key colour are transparent (24-bit artwork on magenta).

@@ -40,15 +40,10 @@ T* Place(T* control, const char* name, int left, int top, int width, int height)
   return control;
 }
 
-// The artwork painted for the screen's device pixel ratio, so that it stays sharp there.
-QImage Artwork(const QWidget* window, const char* picture) {
-  return artwork::LoadPicture(picture, window->devicePixelRatioF());
-}
-
 ui::ImageButton* Button(QWidget* parent, const char* name, int left, int top, int size,
                         const char* picture) {
   auto* button = Place(new ui::ImageButton(parent), name, left, top, size, size);
-  button->setPicture(Artwork(parent, picture));
+  button->setArtwork(picture);
   return button;
 }
 
@@ -94,7 +89,7 @@ void TfrmMain::BuildControls() {
   ui::LoadWindowFonts();
 
   Image1 = Place(new ui::Picture(this), "Image1", 0, 0, 543, 193);
-  Image1->setPixmap(QPixmap::fromImage(Artwork(this, artwork::kSkin)));
+  Image1->setArtwork(artwork::kSkin);
   btnKapat = Button(this, "btnKapat", 502, 10, 21, artwork::kCloseButton);
   btnMinimize = Button(this, "btnMinimize", 477, 10, 21, artwork::kMinimizeButton);
   btnSesAcik = Button(this, "btnSesAcik", 54, 145, 16, artwork::kSoundOnButton);
@@ -103,7 +98,7 @@ void TfrmMain::BuildControls() {
   btnSesKapali = Button(this, "btnSesKapali", 271, 120, 16, artwork::kSoundOffButton);
   btnSesKapali->hide();
   Image4 = Place(new ui::Picture(this), "Image4", 318, 31, 213, 135);
-  Image4->setPixmap(QPixmap::fromImage(Artwork(this, artwork::kLogo)));
+  Image4->setArtwork(artwork::kLogo);
 
   Label4 = Label(this, "Label4", {81, 45, 244, 30}, ui::TahomaFont(21, true),
                  LineStyle(false, true, EffectDirection::RightBottom));
