@@ -30,14 +30,19 @@ KEY = (0xFF, 0x00, 0xFF)
 SCREEN = (1024, 768)
 WINDOW = (543, 193)
 PLAIN_SKIN = [(537, 100), (470, 170), (300, 12)]  # no control lies on these
-# Name, settings the player starts with, the shell its window must use, the output's scale.
+CAPTION = (16, 10, 276, 24)  # left, top, right, bottom: lettering in the skin, no control on it
+# Name, settings the player starts with, the shell its window must use, the scale of the output
+# it starts on, and whether it is then moved to a second output, scaled by 2.
 CASES = [
-    ("default", "", "xwayland", 1),
-    ("wayland", "QT_QPA_PLATFORM=wayland", "xdg_shell", 1),
-    ("wayland-scale2", "QT_QPA_PLATFORM=wayland", "xdg_shell", 2),
+    ("default", "", "xwayland", 1, False),
+    ("wayland", "QT_QPA_PLATFORM=wayland", "xdg_shell", 1, False),
+    ("wayland-scale2", "QT_QPA_PLATFORM=wayland", "xdg_shell", 2, False),
+    # Moved to a screen of another scale, the window takes the artwork painted for it.
+    ("wayland-moved", "QT_QPA_PLATFORM=wayland", "xdg_shell", 1, True),
     # An X server that is gone must not keep the player from starting.
-    ("x-gone", "DISPLAY=:9876", "xdg_shell", 1),
+    ("x-gone", "DISPLAY=:9876", "xdg_shell", 1, False),
 ]
+FIRST, SECOND = "HEADLESS-1", "HEADLESS-2"  # the second lies right of the first
 CONFIG = """output * resolution {w}x{h} bg #{bg} solid_color
 xwayland enable
 default_border none
@@ -90,6 +95,9 @@ class Desktop:
         if not sockets:
             raise RuntimeError("sway did not start: " + self.read_log())
         self.env["WAYLAND_DISPLAY"], self.env["SWAYSOCK"] = sockets
+        self.run("swaymsg", "create_output")
+        self.run("swaymsg", "output %s mode %dx%d scale 2 position %d 0" %
+                 (SECOND, SCREEN[0] * 2, SCREEN[1] * 2, SCREEN[0]))
 
     def _sockets(self):
         names = os.listdir(self.runtime)
@@ -120,9 +128,14 @@ class Desktop:
         walk(tree)
         return found
 
-    def screenshot(self, name):
+    def scale(self, scale):
+        """The first output at the scale, with the same size in 1x pixels."""
+        self.run("swaymsg", "output %s mode %dx%d scale %d position 0 0" %
+                 (FIRST, SCREEN[0] * scale, SCREEN[1] * scale, scale))
+
+    def screenshot(self, name, output):
         path = os.path.join(self.folder, name)
-        self.run("grim", "-t", "ppm", path)
+        self.run("grim", "-o", output, "-t", "ppm", path)
         return read_ppm(path)
 
     def stop(self):
@@ -138,9 +151,8 @@ class Desktop:
 def check_window(desktop, player, case, skin, artifacts):
     """Starts the player as the case says, checks its window and stops it; returns the problems
     found."""
-    name, settings, shell, scale = case
-    desktop.run("swaymsg", "output * mode %dx%d scale %d" % (SCREEN[0] * scale, SCREEN[1] * scale,
-                                                             scale))
+    name, settings, shell, scale, moved = case
+    desktop.scale(scale)
     command = "env SDL_AUDIODRIVER=dummy {} {} >{}/player-{}.log 2>&1".format(
         settings, player, desktop.folder, name)
     desktop.run("swaymsg", "exec", command)
@@ -162,7 +174,14 @@ def check_window(desktop, player, case, skin, artifacts):
             problems.append("%s: the window is at %s, not centred" % (name, rect))
         # The first frames may still be on their way.
         time.sleep(1.0)
-        width, height, pixels = desktop.screenshot("%s.ppm" % name)
+        output = FIRST
+        if moved:
+            desktop.run("swaymsg", "[pid=%d] move container to output %s" % (view["pid"], SECOND))
+            time.sleep(1.0)
+            rect = [v for v in desktop.views() if v["pid"] == view["pid"]][0]["rect"]
+            place = (rect["x"] - SCREEN[0], rect["y"])
+            output, scale = SECOND, 2
+        width, height, pixels = desktop.screenshot("%s.ppm" % name, output)
         write_png(os.path.join(artifacts, "wayland-%s.png" % name), width, height, pixels)
         problems += check_picture(name, width, pixels, place, scale, skin)
     finally:
@@ -202,6 +221,15 @@ def check_picture(name, width, pixels, place, scale, skin):
         else:
             print("%s: skin (%d,%d) %s over %s shows %s (expected %s)" %
                   (name, x, y, skin(x, y), BACKGROUND, shown, expected))
+    # The caption painted into the skin, pixel for pixel: the 1x picture scaled up would differ.
+    left, top, right, bottom = (c * scale for c in CAPTION)
+    soft = [(x, y) for y in range(top, bottom) for x in range(left, right)
+            if any(abs(s - e) > 2 for s, e in zip(at(x, y), blend(skin(x, y), BACKGROUND)))]
+    if soft:
+        x, y = soft[0]
+        problems.append("%s: %d caption pixels are not the skin's, the first at (%d,%d): %s, "
+                        "not %s" % (name, len(soft), x, y, at(x, y),
+                                    blend(skin(x, y), BACKGROUND)))
     return problems
 
 
