@@ -89,26 +89,16 @@ bool ParseArguments(int argc, char** argv, Options& options) {
   return options.url != nullptr;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  Options options;
-  if (!ParseArguments(argc, argv, options)) {
-    std::fprintf(stderr, "usage: %s [--no-play] [--seconds N] [--timeout MS] URL\n", argv[0]);
-    return 2;
-  }
+void LogToStdout() {
   // The engine's own account of what went wrong, as the player logs it when asked to.
   engine::SetLogSink([](engine::LogArea area, engine::LogLevel, const std::string& text) {
     static const char* const kAreas[] = {"net", "decode", "output"};
     Print(std::string("log [") + kAreas[static_cast<int>(area)] + "]: " + text);
   });
-  if (!BASS_Init(-1, 44100, 0, nullptr, nullptr)) {
-    const int code = BASS_ErrorGetCode();
-    Print("error " + std::to_string(code) + ": " + engine::ErrorText(code));
-    return 1;
-  }
-  stream::ConfigureEngine(options.timeoutMs);
+}
 
+// The stream, or 0 after printing why it failed.
+HSTREAM Open(const Options& options) {
   const auto start = std::chrono::steady_clock::now();
   const HSTREAM stream = BASS_StreamCreateURL(
       options.url, 0, BASS_STREAM_BLOCK | BASS_STREAM_STATUS, OnDownload, nullptr);
@@ -118,10 +108,13 @@ int main(int argc, char** argv) {
     const int code = BASS_ErrorGetCode();
     Print("error " + std::to_string(code) + ": " + engine::ErrorText(code) + " (after " +
           std::to_string(elapsed.count()) + " ms)");
-    BASS_Free();
-    return 1;
+    return 0;
   }
   Print("opened in " + std::to_string(elapsed.count()) + " ms");
+  return stream;
+}
+
+void PrintOpened(HSTREAM stream) {
   PrintSeries("ICY headers", BASS_ChannelGetTags(stream, BASS_TAG_ICY));
   PrintSeries("HTTP headers", BASS_ChannelGetTags(stream, BASS_TAG_HTTP));
   PrintSeries("Ogg comments", BASS_ChannelGetTags(stream, BASS_TAG_OGG));
@@ -132,11 +125,10 @@ int main(int argc, char** argv) {
         std::to_string(info.chans) + " channel(s)");
   Print("buffer: " + std::to_string(BASS_StreamGetFilePosition(stream, BASS_FILEPOS_END)) +
         " bytes");
-  for (DWORD type : {BASS_SYNC_META, BASS_SYNC_OGG_CHANGE, BASS_SYNC_WMA_META})
-    BASS_ChannelSetSync(stream, type, 0, OnTitle, nullptr);
-  OnTitle(0, stream, 0, nullptr);
-  if (options.play) BASS_ChannelPlay(stream, kFalse);
+}
 
+// Once a second: the state, the levels and how full the buffer is.
+void Watch(HSTREAM stream, const Options& options) {
   for (int second = 1; second <= options.seconds; ++second) {
     std::this_thread::sleep_for(std::chrono::seconds(1));
     const DWORD state = BASS_ChannelIsActive(stream);
@@ -152,6 +144,34 @@ int main(int argc, char** argv) {
     Print(line);
     if (state == BASS_ACTIVE_STOPPED && options.play) break;
   }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Options options;
+  if (!ParseArguments(argc, argv, options)) {
+    std::fprintf(stderr, "usage: %s [--no-play] [--seconds N] [--timeout MS] URL\n", argv[0]);
+    return 2;
+  }
+  LogToStdout();
+  if (!BASS_Init(-1, 44100, 0, nullptr, nullptr)) {
+    const int code = BASS_ErrorGetCode();
+    Print("error " + std::to_string(code) + ": " + engine::ErrorText(code));
+    return 1;
+  }
+  stream::ConfigureEngine(options.timeoutMs);
+  const HSTREAM stream = Open(options);
+  if (!stream) {
+    BASS_Free();
+    return 1;
+  }
+  PrintOpened(stream);
+  for (DWORD type : {BASS_SYNC_META, BASS_SYNC_OGG_CHANGE, BASS_SYNC_WMA_META})
+    BASS_ChannelSetSync(stream, type, 0, OnTitle, nullptr);
+  OnTitle(0, stream, 0, nullptr);
+  if (options.play) BASS_ChannelPlay(stream, kFalse);
+  Watch(stream, options);
   BASS_StreamFree(stream);
   BASS_Free();
   return 0;

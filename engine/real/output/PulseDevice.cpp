@@ -23,7 +23,30 @@ std::unique_ptr<PulseDevice> PulseDevice::Open(const DeviceRequest& request, std
   return device;
 }
 
+// The server's answer is awaited with the loop locked; every step below runs under that lock.
 bool PulseDevice::Connect(std::string& error) {
+  if (!StartLoop(error)) return false;
+  pa_time_event* deadline = pa_context_rttime_new(
+      context_, pa_rtclock_now() + kConnectTimeoutUs,
+      [](pa_mainloop_api*, pa_time_event*, const timeval*, void* self) {
+        auto* device = static_cast<PulseDevice*>(self);
+        device->timedOut_ = true;
+        SignalLoop(device->loop_);
+      },
+      this);
+  const bool ready = ContextReady() && PlaybackReady();
+  if (!ready) {
+    error = timedOut_ ? "the PulseAudio server did not answer in time"
+                      : pa_strerror(pa_context_errno(context_));
+  }
+  if (deadline) pa_threaded_mainloop_get_api(loop_)->time_free(deadline);
+  pa_threaded_mainloop_unlock(loop_);
+  return ready;
+}
+
+// The main loop running and locked, its context connecting; false with `error` set and the
+// loop unlocked otherwise.
+bool PulseDevice::StartLoop(std::string& error) {
   loop_ = pa_threaded_mainloop_new();
   if (!loop_) {
     error = "no PulseAudio main loop";
@@ -47,57 +70,45 @@ bool PulseDevice::Connect(std::string& error) {
     error = "the PulseAudio main loop did not start";
     return false;
   }
-  pa_time_event* deadline = pa_context_rttime_new(
-      context_, pa_rtclock_now() + kConnectTimeoutUs,
-      [](pa_mainloop_api*, pa_time_event*, const timeval*, void* self) {
-        auto* device = static_cast<PulseDevice*>(self);
-        device->timedOut_ = true;
-        SignalLoop(device->loop_);
-      },
-      this);
+  return true;
+}
 
-  const bool connected = WaitFor([this] {
-                           return !PA_CONTEXT_IS_GOOD(pa_context_get_state(context_)) ||
-                                  pa_context_get_state(context_) == PA_CONTEXT_READY;
-                         }) &&
-                         pa_context_get_state(context_) == PA_CONTEXT_READY;
+bool PulseDevice::ContextReady() {
+  return WaitFor([this] {
+           return !PA_CONTEXT_IS_GOOD(pa_context_get_state(context_)) ||
+                  pa_context_get_state(context_) == PA_CONTEXT_READY;
+         }) &&
+         pa_context_get_state(context_) == PA_CONTEXT_READY;
+}
+
+// A playback stream at the requested rate with the latency of kLatencyMs.
+bool PulseDevice::PlaybackReady() {
   const auto frameBytes = static_cast<std::uint32_t>(kFrameBytes);
   const auto latency = static_cast<std::uint32_t>(request_.rate) * kLatencyMs / 1000 * frameBytes;
-  bool ready = false;
-  if (connected) {
-    const pa_sample_spec format{PA_SAMPLE_S16NE, static_cast<std::uint32_t>(request_.rate), 2};
-    stream_ = pa_stream_new(context_, kStreamName, &format, nullptr);
-  }
-  if (stream_) {
-    pa_stream_set_state_callback(
-        stream_, [](pa_stream*, void* loop) { SignalLoop(loop); }, loop_);
-    // The latency is the whole way to the ear: the server splits it between its device and
-    // this stream's queue, and asks for a quarter of it at a time.
-    pa_buffer_attr attributes{};
-    attributes.maxlength = static_cast<std::uint32_t>(-1);
-    attributes.tlength = latency;
-    attributes.prebuf = static_cast<std::uint32_t>(-1);
-    attributes.minreq = latency / 4 / frameBytes * frameBytes;
-    attributes.fragsize = static_cast<std::uint32_t>(-1);
-    ready = pa_stream_connect_playback(stream_, nullptr, &attributes, PA_STREAM_ADJUST_LATENCY,
-                                       nullptr, nullptr) == 0 &&
-            WaitFor([this] {
-              return !PA_STREAM_IS_GOOD(pa_stream_get_state(stream_)) ||
+  const pa_sample_spec format{PA_SAMPLE_S16NE, static_cast<std::uint32_t>(request_.rate), 2};
+  stream_ = pa_stream_new(context_, kStreamName, &format, nullptr);
+  if (!stream_) return false;
+  pa_stream_set_state_callback(
+      stream_, [](pa_stream*, void* loop) { SignalLoop(loop); }, loop_);
+  // The latency is the whole way to the ear: the server splits it between its device and
+  // this stream's queue, and asks for a quarter of it at a time.
+  pa_buffer_attr attributes{};
+  attributes.maxlength = static_cast<std::uint32_t>(-1);
+  attributes.tlength = latency;
+  attributes.prebuf = static_cast<std::uint32_t>(-1);
+  attributes.minreq = latency / 4 / frameBytes * frameBytes;
+  attributes.fragsize = static_cast<std::uint32_t>(-1);
+  const bool ready = pa_stream_connect_playback(stream_, nullptr, &attributes,
+                                                PA_STREAM_ADJUST_LATENCY, nullptr, nullptr) == 0 &&
+                     WaitFor([this] {
+                       return !PA_STREAM_IS_GOOD(pa_stream_get_state(stream_)) ||
+                              pa_stream_get_state(stream_) == PA_STREAM_READY;
+                     }) &&
                      pa_stream_get_state(stream_) == PA_STREAM_READY;
-            }) &&
-            pa_stream_get_state(stream_) == PA_STREAM_READY;
-  }
-  if (ready) {
-    const pa_buffer_attr* granted = pa_stream_get_buffer_attr(stream_);
-    latencyFrames_ = std::max(latency, granted ? granted->tlength : 0) / frameBytes;
-  } else if (timedOut_) {
-    error = "the PulseAudio server did not answer in time";
-  } else {
-    error = pa_strerror(pa_context_errno(context_));
-  }
-  if (deadline) pa_threaded_mainloop_get_api(loop_)->time_free(deadline);
-  pa_threaded_mainloop_unlock(loop_);
-  return ready;
+  if (!ready) return false;
+  const pa_buffer_attr* granted = pa_stream_get_buffer_attr(stream_);
+  latencyFrames_ = std::max(latency, granted ? granted->tlength : 0) / frameBytes;
+  return true;
 }
 
 template <typename Done>

@@ -32,6 +32,9 @@ class PulseDevice final : public OutputDevice {
  private:
   PulseDevice() = default;
   bool Connect(std::string& error);
+  bool StartLoop(std::string& error);
+  bool ContextReady();
+  bool PlaybackReady();
   // Waits on the loop (its lock held) until `done` or the connection's deadline.
   template <typename Done>
   bool WaitFor(Done done);

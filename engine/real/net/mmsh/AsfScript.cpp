@@ -23,7 +23,18 @@ bool Field(std::string_view packet, std::size_t& at, unsigned type, std::uint32_
 
 }  // namespace
 
-bool AsfScript::Packet(std::string_view packet, const Sink& sink) {
+// The packet's parse information: where its payloads start, how their fields are sized.
+struct AsfPacketHead {
+  std::size_t at = 0;  // the first payload (or the payload count of a multiple one)
+  unsigned lengthFlags = 0;
+  unsigned propertyFlags = 0;
+  std::uint32_t sendTime = 0;
+};
+
+namespace {
+
+// The head read and `packet` cut before its padding; false when they do not hold together.
+bool ReadHead(std::string_view& packet, AsfPacketHead& head) {
   std::size_t at = 0;
   if (!Fits(packet, at, 1)) return false;
   if (static_cast<unsigned char>(packet[0]) & 0x80) {  // error correction data first
@@ -31,22 +42,36 @@ bool AsfScript::Packet(std::string_view packet, const Sink& sink) {
     at = 1 + (static_cast<unsigned char>(packet[0]) & 0x0F);
   }
   if (!Fits(packet, at, 2)) return false;
-  const unsigned lengthFlags = static_cast<unsigned char>(packet[at]);
-  const unsigned propertyFlags = static_cast<unsigned char>(packet[at + 1]);
+  head.lengthFlags = static_cast<unsigned char>(packet[at]);
+  head.propertyFlags = static_cast<unsigned char>(packet[at + 1]);
   at += 2;
   std::uint32_t length = 0, sequence = 0, padding = 0;
-  if (!Field(packet, at, lengthFlags >> 5, length) ||
-      !Field(packet, at, lengthFlags >> 1, sequence) ||
-      !Field(packet, at, lengthFlags >> 3, padding) || !Fits(packet, at, 6))
+  if (!Field(packet, at, head.lengthFlags >> 5, length) ||
+      !Field(packet, at, head.lengthFlags >> 1, sequence) ||
+      !Field(packet, at, head.lengthFlags >> 3, padding) || !Fits(packet, at, 6))
     return false;
-  const auto sendTime = static_cast<std::uint32_t>(Le(packet, at, 4));
+  head.sendTime = static_cast<std::uint32_t>(Le(packet, at, 4));
   at += 6;  // send time and duration
   std::size_t end = length && length <= packet.size() ? length : packet.size();
   if (end < at || padding > end - at) return false;
-  // Every read below stays before the padding.
+  // Every read after this stays before the padding.
   packet = packet.substr(0, end - padding);
+  head.at = at;
+  return true;
+}
 
-  const bool multiple = lengthFlags & 1;
+}  // namespace
+
+bool AsfScript::Packet(std::string_view packet, const Sink& sink) {
+  AsfPacketHead head;
+  if (!ReadHead(packet, head) || !Payloads(packet, head, sink)) return false;
+  sendTime_ = head.sendTime;
+  return true;
+}
+
+bool AsfScript::Payloads(std::string_view packet, const AsfPacketHead& head, const Sink& sink) {
+  std::size_t at = head.at;
+  const bool multiple = head.lengthFlags & 1;
   std::uint32_t payloads = 1;
   unsigned payloadLengthType = 0;
   if (multiple) {
@@ -55,14 +80,15 @@ bool AsfScript::Packet(std::string_view packet, const Sink& sink) {
     payloadLengthType = static_cast<unsigned char>(packet[at]) >> 6;
     ++at;
   }
+  const unsigned properties = head.propertyFlags;
   for (std::uint32_t i = 0; i < payloads; ++i) {
     if (!Fits(packet, at, 1)) return false;
     const int number = static_cast<unsigned char>(packet[at]) & 0x7F;
     ++at;
     std::uint32_t object = 0, offset = 0, replicated = 0;
-    if (!Field(packet, at, propertyFlags >> 4, object) ||
-        !Field(packet, at, propertyFlags >> 2, offset) ||
-        !Field(packet, at, propertyFlags, replicated) || !Fits(packet, at, replicated))
+    if (!Field(packet, at, properties >> 4, object) ||
+        !Field(packet, at, properties >> 2, offset) || !Field(packet, at, properties, replicated) ||
+        !Fits(packet, at, replicated))
       return false;
     const std::string_view extra = packet.substr(at, replicated);
     at += replicated;
@@ -72,18 +98,23 @@ bool AsfScript::Packet(std::string_view packet, const Sink& sink) {
     const std::string_view data = packet.substr(at, size);
     at += size;
     if (number != stream_) continue;
-    if (replicated == 1) {  // compressed: whole samples, each after a length byte
-      for (std::size_t sub = 0; sub < data.size();) {
-        const std::size_t n = static_cast<unsigned char>(data[sub]);
-        if (n > data.size() - sub - 1) return false;
-        Sample(data.substr(sub + 1, n), sink);
-        sub += 1 + n;
-      }
+    if (replicated == 1) {
+      if (!Compressed(data, sink)) return false;
     } else if (replicated >= 8) {
       Payload(object, offset, static_cast<std::uint32_t>(Le(extra, 0, 4)), data, sink);
     }
   }
-  sendTime_ = sendTime;
+  return true;
+}
+
+// A compressed payload: whole samples, each after a length byte.
+bool AsfScript::Compressed(std::string_view data, const Sink& sink) {
+  for (std::size_t sub = 0; sub < data.size();) {
+    const std::size_t n = static_cast<unsigned char>(data[sub]);
+    if (n > data.size() - sub - 1) return false;
+    Sample(data.substr(sub + 1, n), sink);
+    sub += 1 + n;
+  }
   return true;
 }
 

@@ -18,6 +18,8 @@
 
 namespace engine {
 
+struct AsfPacketHead;
+
 class AsfScript {
  public:
   static constexpr std::size_t kMaxSampleBytes = 64 * 1024;
@@ -32,6 +34,8 @@ class AsfScript {
   std::uint32_t SendTime() const { return sendTime_; }
 
  private:
+  bool Payloads(std::string_view packet, const AsfPacketHead& head, const Sink& sink);
+  bool Compressed(std::string_view data, const Sink& sink);
   void Payload(std::uint32_t object, std::uint32_t offset, std::uint32_t objectSize,
                std::string_view data, const Sink& sink);
   void Sample(std::string_view sample, const Sink& sink);
