@@ -10,6 +10,7 @@
 #include "engine/real/net/CurlRequest.h"
 #include "engine/real/net/HeaderLines.h"
 #include "engine/real/net/PlaylistAtUrl.h"
+#include "engine/real/net/Producer.h"
 #include "engine/real/net/Retries.h"
 #include "engine/real/net/hls/HlsPlaylist.h"
 #include "engine/real/net/hls/HlsSource.h"
@@ -29,7 +30,6 @@ namespace {
 
 constexpr int kMaxPlaylistDepth = 3;
 constexpr std::size_t kClassifyBytes = 16;
-constexpr int kDefaultKbps = 128;
 
 // Leading digits of a header value ("128", "128,128", "bitrate=128;channels=2").
 int Kbps(std::string_view text) {
@@ -63,7 +63,8 @@ class Transfer {
         url_(std::move(url)),
         replay_(replay),
         again_(again),
-        retrying_(!again && stream_->options.lostAt.has_value()) {}
+        retrying_(!again && stream_->options.lostAt.has_value()),
+        writer_(*stream_) {}
 
   Outcome Run();
   const std::string& Body() const { return body_; }
@@ -103,6 +104,7 @@ class Transfer {
   BodyKind kind_ = BodyKind::kAudio;
   std::string body_;  // the body start while deciding, or a playlist
   std::unique_ptr<IcyReader> icy_;
+  StreamWriter writer_;
   CurlRequest* request_ = nullptr;  // while Run runs
 };
 
@@ -193,8 +195,7 @@ bool Transfer::StartAudio() {
     return true;
   }
   const int kbps = BitrateFromHeaders(headers_);
-  stream_->bitrateFromHeaders = kbps > 0;
-  stream_->ring.Reserve(stream_->RingBytesFor(kbps > 0 ? kbps : kDefaultKbps));
+  writer_.SizeRing(kbps);
   std::optional<std::uint64_t> length;
   if (auto value = headers_.Value("content-length")) {
     std::uint64_t n = 0;
@@ -256,11 +257,7 @@ bool Transfer::Audio(const char* data, std::size_t size) {
 }
 
 bool Transfer::Deliver(const char* audio, std::size_t size) {
-  if (!stream_->ring.Write(audio, size)) return false;
-  const auto& options = stream_->options;
-  if (options.proc && stream_->Created() && !stream_->Dead())
-    options.proc(audio, static_cast<DWORD>(size), options.user);
-  return true;
+  return writer_.Bytes(audio, size);
 }
 
 // A reconnection's first block names the title again; only a different one is news.
@@ -268,7 +265,7 @@ void Transfer::Title(std::string text) {
   const bool first = !titleSeen_;
   titleSeen_ = true;
   if (again_ && first && stream_->Tag(BASS_TAG_META) == text) return;
-  stream_->SetTag(BASS_TAG_META, std::move(text), BASS_SYNC_META);
+  writer_.Tag(BASS_TAG_META, std::move(text), BASS_SYNC_META);
 }
 
 // The connection of a playing live stream ended: connect to the same address again, one
@@ -284,6 +281,24 @@ void Reconnect(const std::shared_ptr<Stream>& stream, const std::string& url,
     if (transfer.CarriedAudio()) retries.Carried();
   }
 }
+
+// The plain HTTP/ICY producer once its first connection carried audio: it connects again
+// each time the connection ends, for as long as Retries allows.
+class IcyReconnects final : public Producer {
+ public:
+  IcyReconnects(std::shared_ptr<Stream> stream, std::string url, ReplayFilter& replay)
+      : stream_(std::move(stream)), url_(std::move(url)), replay_(replay) {}
+
+  Ended Run(StreamWriter&) override {
+    Reconnect(stream_, url_, replay_);
+    return stream_->Dead() ? Ended::kFailed : Ended::kSourceEnded;
+  }
+
+ private:
+  std::shared_ptr<Stream> stream_;
+  const std::string url_;
+  ReplayFilter& replay_;
+};
 
 // One connection of the creation; on an address lost a moment ago (options.lostAt), failed
 // attempts are made again until one gets through or the lost stream's window closes.
@@ -302,28 +317,42 @@ std::unique_ptr<Transfer> Connect(const std::shared_ptr<Stream>& stream, const s
   }
 }
 
+// The one place that chooses a producer: the producer that carries the stream on after its
+// first reply, or nullptr when that reply failed or was a playlist of addresses. An mms://
+// address chooses Windows Media before any reply (RunNetwork).
+std::unique_ptr<Producer> ProducerAfter(const std::shared_ptr<Stream>& stream,
+                                        const Transfer& first, Transfer::Outcome outcome,
+                                        const std::string& url, ReplayFilter& replay) {
+  if (outcome == Transfer::Outcome::kWindowsMedia) return MmshProducer(stream, url);
+  if (first.CarriedAudio())
+    return std::make_unique<IcyReconnects>(stream, first.FinalUrl(), replay);
+  if (outcome == Transfer::Outcome::kPlaylist && LooksLikeHls(first.Body()))
+    return HlsProducer(stream, first.FinalUrl().empty() ? url : first.FinalUrl(), first.Body(),
+                       first.Headers().Series());
+  return nullptr;
+}
+
 }  // namespace
 
 void RunNetwork(std::shared_ptr<Stream> stream) {
+  StreamWriter writer(*stream);
   std::string url = stream->options.url;
   std::set<std::string> visited{url};
   ReplayFilter replay;
   for (int depth = 0;; ++depth) {
     if (IsMmshAddress(url)) {
-      RunMmsh(stream, MmshHttpAddress(url));
+      MmshProducer(stream, MmshHttpAddress(url))->Run(writer);
       break;
     }
     Transfer::Outcome outcome;
     const auto connected = Connect(stream, url, replay, outcome);
     const Transfer& transfer = *connected;
-    if (outcome == Transfer::Outcome::kWindowsMedia) RunMmsh(stream, url);
-    if (transfer.CarriedAudio()) Reconnect(stream, transfer.FinalUrl(), replay);
-    if (outcome != Transfer::Outcome::kPlaylist) break;
-    const std::string& base = transfer.FinalUrl().empty() ? url : transfer.FinalUrl();
-    if (LooksLikeHls(transfer.Body())) {
-      RunHls(stream, base, transfer.Body(), transfer.Headers().Series());
+    if (auto producer = ProducerAfter(stream, transfer, outcome, url, replay)) {
+      producer->Run(writer);
       break;
     }
+    if (outcome != Transfer::Outcome::kPlaylist) break;
+    const std::string& base = transfer.FinalUrl().empty() ? url : transfer.FinalUrl();
     if (!stream->options.followPlaylists) {
       stream->Fail(BASS_ERROR_FILEFORM);
       break;
@@ -341,9 +370,7 @@ void RunNetwork(std::shared_ptr<Stream> stream) {
       Log(LogArea::kNet, LogLevel::kInfo, url + ": a playlist, leading to " + *next);
     url = *next;
   }
-  stream->ring.End();
-  const auto& options = stream->options;
-  if (options.proc && stream->Created() && !stream->Dead()) options.proc(nullptr, 0, options.user);
+  writer.End();
 }
 
 }  // namespace engine

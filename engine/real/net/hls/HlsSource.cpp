@@ -24,19 +24,20 @@ constexpr int kMaxMasterDepth = 2;
 constexpr int kMaxFailures = 3;
 // A live playlist that brings nothing new for this many target durations is off the air.
 constexpr int kStaleTargets = 8;
-// The ring's size until the decoder knows the bit rate.
-constexpr int kDefaultKbps = 128;
 
 Millis Scaled(double seconds, double factor) {
   return Millis(static_cast<long>(seconds * factor * 1000));
 }
 
-class HlsSource {
+class HlsSource final : public Producer {
  public:
-  HlsSource(std::shared_ptr<Stream> stream, std::string headers)
-      : stream_(std::move(stream)), headers_(std::move(headers)) {}
+  HlsSource(std::shared_ptr<Stream> stream, std::string url, std::string body, std::string headers)
+      : stream_(std::move(stream)),
+        firstUrl_(std::move(url)),
+        firstBody_(std::move(body)),
+        headers_(std::move(headers)) {}
 
-  void Run(std::string url, std::string body);
+  Ended Run(StreamWriter& writer) override;
 
  private:
   std::optional<HlsPlaylist> MediaPlaylist(std::string url, std::string body);
@@ -45,23 +46,33 @@ class HlsSource {
   bool PlaySegment(const HlsSegment& segment, std::string_view map, double targetSeconds);
   bool WriteSegment(std::string_view bytes);
   bool Write(const char* data, std::size_t size);
-  void Fail(int error) { stream_->Fail(error); }  // no effect once the stream is ready
+  // No effect on the stream once it is ready, which then just ends.
+  void Fail(int error) {
+    failed_ = true;
+    stream_->Fail(error);
+  }
   bool SleepUntil(Clock::time_point when);
 
   std::shared_ptr<Stream> stream_;
+  StreamWriter* writer_ = nullptr;  // while Run runs
+  std::string firstUrl_;
+  std::string firstBody_;
   std::string headers_;   // the latest playlist reply's header lines
   std::string url_;       // the media playlist's final address, the base of its URIs
   std::string lastBody_;  // to tell a changed reload from an unchanged one
   std::string map_;       // the initialisation section written last
   std::optional<std::string> title_;
   bool published_ = false;
+  bool failed_ = false;
   int failures_ = 0;
 };
 
-void HlsSource::Run(std::string url, std::string body) {
-  auto playlist = MediaPlaylist(std::move(url), std::move(body));
-  if (!playlist) return;
-  Follow(std::move(*playlist));
+Producer::Ended HlsSource::Run(StreamWriter& writer) {
+  writer_ = &writer;
+  auto playlist = MediaPlaylist(std::move(firstUrl_), std::move(firstBody_));
+  if (playlist) Follow(std::move(*playlist));
+  writer_ = nullptr;
+  return failed_ || stream_->Dead() ? Ended::kFailed : Ended::kSourceEnded;
 }
 
 // Follows master playlists down to the media playlist to play.
@@ -115,7 +126,7 @@ bool HlsSource::Follow(HlsPlaylist playlist) {
       // numbering falls back by more than a window, the server started afresh; join it afresh.
       if (next && *next > last + 1 + segments.size()) {
         next.reset();
-        if (published_) stream_->marks.AddRestart(stream_->ring.Written());
+        if (published_) writer_->MarkRestart();
       }
       if (!next) next = segments[LiveStartIndex(playlist)].sequence;
       // Segments that left the window before we got to them are lost; go on with the oldest.
@@ -179,8 +190,7 @@ bool HlsSource::PlaySegment(const HlsSegment& segment, std::string_view map, dou
   }
   failures_ = 0;
   const bool newMap = map != map_;
-  if (published_ && (segment.discontinuity || newMap))
-    stream_->marks.AddRestart(stream_->ring.Written());
+  if (published_ && (segment.discontinuity || newMap)) writer_->MarkRestart();
   if (newMap) {
     map_ = map;
     if (!map_.empty()) {
@@ -205,7 +215,7 @@ bool HlsSource::WriteSegment(std::string_view bytes) {
       started = true;
       auto title = ShoutcastTitle(head.Tags());
       if (title && title != title_) {
-        stream_->marks.AddTitle(stream_->ring.Written(), *title);
+        writer_->MarkTitle(*title);
         title_ = std::move(title);
       }
     }
@@ -218,16 +228,12 @@ bool HlsSource::WriteSegment(std::string_view bytes) {
 // format from what the bytes are.
 bool HlsSource::Write(const char* data, std::size_t size) {
   if (!published_) {
-    stream_->ring.Reserve(stream_->RingBytesFor(kDefaultKbps));
+    writer_->SizeRing(0);  // the decoder finds the bit rate
     const char* type = ContentTypeFor(SniffSegment(std::string_view(data, size)));
     stream_->PublishHeaders(false, headers_, type ? type : "", std::nullopt, false);
     published_ = true;
   }
-  if (!stream_->ring.Write(data, size)) return false;
-  const auto& options = stream_->options;
-  if (options.proc && stream_->Created() && !stream_->Dead())
-    options.proc(data, static_cast<DWORD>(size), options.user);
-  return true;
+  return writer_->Bytes(data, size);
 }
 
 // Waits in curl's poll, which Kill() wakes, so a freed stream ends at once.
@@ -243,9 +249,10 @@ bool HlsSource::SleepUntil(Clock::time_point when) {
 
 }  // namespace
 
-void RunHls(const std::shared_ptr<Stream>& stream, std::string url, std::string body,
-            std::string headers) {
-  HlsSource(stream, std::move(headers)).Run(std::move(url), std::move(body));
+std::unique_ptr<Producer> HlsProducer(std::shared_ptr<Stream> stream, std::string url,
+                                      std::string body, std::string headers) {
+  return std::make_unique<HlsSource>(std::move(stream), std::move(url), std::move(body),
+                                     std::move(headers));
 }
 
 }  // namespace engine

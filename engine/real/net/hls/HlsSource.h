@@ -10,13 +10,14 @@
 #include <string>
 
 #include "engine/real/core/Stream.h"
+#include "engine/real/net/Producer.h"
 
 namespace engine {
 
 // `url`: the final address of the reply whose `body` was recognised as HLS; `headers`: that
-// reply's header lines as a tag series. Returns when the playlist ended, failed or the stream
-// died; the caller ends the ring.
-void RunHls(const std::shared_ptr<Stream>& stream, std::string url, std::string body,
-            std::string headers);
+// reply's header lines as a tag series. Its Run returns when the playlist ended, failed or the
+// stream died.
+std::unique_ptr<Producer> HlsProducer(std::shared_ptr<Stream> stream, std::string url,
+                                      std::string body, std::string headers);
 
 }  // namespace engine

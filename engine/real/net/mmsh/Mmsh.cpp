@@ -40,7 +40,6 @@ std::string MmshHttpAddress(std::string_view url) {
 
 namespace {
 
-constexpr int kDefaultKbps = 128;
 constexpr std::size_t kDataObjectHead = 50;
 
 // GUID, size, file id, packet count (all unknown on a broadcast) and the reserved 0x0101.
@@ -62,14 +61,15 @@ std::string ClientGuid() {
 }
 
 // One MMSH session of a stream's network thread.
-class Session {
+class Session final : public Producer {
  public:
   Session(std::shared_ptr<Stream> stream, std::string url)
       : stream_(std::move(stream)), url_(std::move(url)), guid_(ClientGuid()) {}
 
-  void Run();
+  Ended Run(StreamWriter& writer) override;
 
  private:
+  void Replay();
   bool Describe();
   bool Adopt(std::string bytes, bool change);
   void Play();
@@ -83,6 +83,7 @@ class Session {
   void Stop(int error);
 
   std::shared_ptr<Stream> stream_;
+  StreamWriter* writer_ = nullptr;  // while Run runs
   const std::string url_;
   const std::string guid_;
   std::string pendingHeader_;  // $H payloads of a header still being collected
@@ -101,8 +102,14 @@ class Session {
 
 // A broadcast whose connection ended without its end chunk is asked for again in the same
 // session; the server answers with the header, which is taken as an unchanged header change.
-void Session::Run() {
-  if (!Describe()) return;
+Producer::Ended Session::Run(StreamWriter& writer) {
+  writer_ = &writer;
+  if (Describe()) Replay();
+  writer_ = nullptr;
+  return error_ != BASS_OK || stream_->Dead() ? Ended::kFailed : Ended::kSourceEnded;
+}
+
+void Session::Replay() {
   Play();
   Retries retries;
   // A reply the session cannot read is no drop: asking again would only repeat it.
@@ -204,8 +211,7 @@ bool Session::Adopt(std::string bytes, bool change) {
     audio_ = audio->number;
     stream_->asfAudioStream = audio_;
     const int kbps = static_cast<int>(audio->bitrate / 1000);
-    stream_->bitrateFromHeaders = kbps > 0;
-    stream_->ring.Reserve(stream_->RingBytesFor(kbps > 0 ? kbps : kDefaultKbps));
+    writer_->SizeRing(kbps);
     if (!Deliver(bytes)) return false;
   }
   int scriptStream = 0;  // none: no payload has that number
@@ -218,7 +224,7 @@ bool Session::Adopt(std::string bytes, bool change) {
   firstSendTime_.reset();
   auto tags = AsfTagSeries(header->tags);
   const bool news = change && !(restarted_ && stream_->Tag(BASS_TAG_WMA) == tags);
-  stream_->SetTag(BASS_TAG_WMA, std::move(tags), news ? BASS_SYNC_WMA_CHANGE : 0);
+  writer_->Tag(BASS_TAG_WMA, std::move(tags), news ? BASS_SYNC_WMA_CHANGE : 0);
   header_ = std::move(header);
   return true;
 }
@@ -294,13 +300,8 @@ bool Session::OnData(std::string_view payload) {
   return Deliver(packet_);
 }
 
-// Into the byte ring, and to the download callback as the plain HTTP transfer does.
 bool Session::Deliver(std::string_view bytes) {
-  if (!stream_->ring.Write(bytes.data(), bytes.size())) return false;
-  const auto& options = stream_->options;
-  if (options.proc && stream_->Created() && !stream_->Dead())
-    options.proc(bytes.data(), static_cast<DWORD>(bytes.size()), options.user);
-  return true;
+  return writer_->Bytes(bytes.data(), bytes.size());
 }
 
 // The header's own commands are timed from the start of what follows the header.
@@ -323,13 +324,13 @@ void Session::Title(const ScriptCommand& command) {
   title = title.substr(0, title.find('\0')) + std::string(2, '\0');
   // After a restart the header's commands come again; only a different title is news.
   if (restarted_ && stream_->Tag(BASS_TAG_WMA_META) == title) return;
-  stream_->SetTag(BASS_TAG_WMA_META, std::move(title), BASS_SYNC_WMA_META);
+  writer_->Tag(BASS_TAG_WMA_META, std::move(title), BASS_SYNC_WMA_META);
 }
 
 }  // namespace
 
-void RunMmsh(const std::shared_ptr<Stream>& stream, const std::string& httpUrl) {
-  Session(stream, httpUrl).Run();
+std::unique_ptr<Producer> MmshProducer(std::shared_ptr<Stream> stream, std::string httpUrl) {
+  return std::make_unique<Session>(std::move(stream), std::move(httpUrl));
 }
 
 }  // namespace engine

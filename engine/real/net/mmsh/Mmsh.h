@@ -12,6 +12,7 @@
 
 #include "engine/real/core/Stream.h"
 #include "engine/real/net/HeaderLines.h"
+#include "engine/real/net/Producer.h"
 
 namespace engine {
 
@@ -23,6 +24,6 @@ bool IsMmshAddress(std::string_view url);
 std::string MmshHttpAddress(std::string_view url);
 // Feeds the stream's byte ring with the ASF header and the padded data packets until the
 // server ends, the framing breaks or the stream dies. Network thread only.
-void RunMmsh(const std::shared_ptr<Stream>& stream, const std::string& httpUrl);
+std::unique_ptr<Producer> MmshProducer(std::shared_ptr<Stream> stream, std::string httpUrl);
 
 }  // namespace engine
