@@ -26,7 +26,7 @@ double PlayerAdaptor::Volume() const {
   return Session().Volume() / 100.0;
 }
 
-// Moves the slider, so its change handler runs as for a move by hand.
+// Sets the session's volume, which the window's slider follows as it does any change.
 void PlayerAdaptor::SetVolume(double volume) {
   if (std::isnan(volume)) return;
   Session().SetVolume(static_cast<int>(std::lround(std::clamp(volume, 0.0, 1.0) * 100.0)));
