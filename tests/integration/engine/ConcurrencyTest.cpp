@@ -1,11 +1,10 @@
 // Freeing never waits for a callback, and streams leave no thread or descriptor behind.
 #include <dirent.h>
 
-#include <fstream>
 #include <future>
-#include <sstream>
 
 #include "tests/integration/engine/EngineTestBase.h"
+#include "tests/support/TcpConnections.h"
 
 namespace enginetest {
 namespace {
@@ -24,18 +23,8 @@ int Count(const char* folder) {
 // This process's connections to the server that are open.
 int ConnectionsTo(int port) {
   int n = 0;
-  std::ifstream table("/proc/net/tcp");
-  std::string line;
-  std::getline(table, line);  // column names
-  while (std::getline(table, line)) {
-    std::istringstream fields(line);
-    std::string slot, local, remote, state;
-    if (!(fields >> slot >> local >> remote >> state)) continue;
-    const auto colon = remote.find(':');
-    if (colon != std::string::npos && std::stoi(remote.substr(colon + 1), nullptr, 16) == port &&
-        state == "01")  // established
-      ++n;
-  }
+  for (const auto& connection : test_support::TcpConnections())
+    n += connection.remotePort == port && connection.state == test_support::kTcpEstablished;
   return n;
 }
 

@@ -5,20 +5,12 @@
 #include <QByteArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <fstream>
 #include <sstream>
+
+#include "tests/support/TcpConnections.h"
 
 namespace load_test {
 namespace {
-
-constexpr int kEstablished = 0x01;
-constexpr int kCloseWait = 0x08;
-
-// "0100007F:1F90" -> 0x1F90
-int PortOf(const std::string& address) {
-  const auto colon = address.find(':');
-  return colon == std::string::npos ? -1 : std::stoi(address.substr(colon + 1), nullptr, 16);
-}
 
 std::size_t Append(char* data, std::size_t size, std::size_t count, void* target) {
   static_cast<std::string*>(target)->append(data, size * count);
@@ -43,16 +35,10 @@ std::string Fetch(const std::string& url) {
 
 std::vector<int> OpenServerConnections(int port) {
   std::vector<int> clients;
-  std::ifstream table("/proc/net/tcp");
-  std::string line;
-  std::getline(table, line);  // column names
-  while (std::getline(table, line)) {
-    std::istringstream fields(line);
-    std::string slot, local, remote, state;
-    if (!(fields >> slot >> local >> remote >> state)) continue;
-    const int code = std::stoi(state, nullptr, 16);
-    if (PortOf(local) == port && (code == kEstablished || code == kCloseWait))
-      clients.push_back(PortOf(remote));
+  for (const auto& connection : test_support::TcpConnections()) {
+    if (connection.localPort == port && (connection.state == test_support::kTcpEstablished ||
+                                         connection.state == test_support::kTcpCloseWait))
+      clients.push_back(connection.remotePort);
   }
   return clients;
 }
