@@ -229,10 +229,7 @@ int Decoder::OpenCodec() {
   if (!codec || !IsWhitelistedCodec(codec->id))
     return Refuse(BASS_ERROR_CODEC, "no decoder for " + codecName);
   const auto* parameters = stream->codecpar;
-  // Zero: the headers do not say, and the first frame tells.
-  if ((parameters->sample_rate != 0 || parameters->ch_layout.nb_channels != 0) &&
-      !IsRadioAudio(parameters->sample_rate != 0 ? parameters->sample_rate : kMinSampleRate,
-                    parameters->ch_layout.nb_channels != 0 ? parameters->ch_layout.nb_channels : 1))
+  if (!MayBeRadioAudio(parameters->sample_rate, parameters->ch_layout.nb_channels))
     return Refuse(BASS_ERROR_FILEFORM,
                   UnplayableText(parameters->sample_rate, parameters->ch_layout.nb_channels));
   codec_ = avcodec_alloc_context3(codec);

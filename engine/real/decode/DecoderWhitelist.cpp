@@ -33,6 +33,14 @@ std::string DecoderNames() {
   return names;
 }
 
+bool IsRadioRate(int sampleRate) {
+  return sampleRate >= kMinSampleRate && sampleRate <= kMaxSampleRate;
+}
+
+bool IsRadioChannelCount(int channels) {
+  return channels >= 1 && channels <= kMaxChannels;
+}
+
 }  // namespace
 
 bool IsWhitelistedDemuxer(const char* names) {
@@ -49,8 +57,12 @@ const std::string& DecoderWhitelist() {
 }
 
 bool IsRadioAudio(int sampleRate, int channels) {
-  return sampleRate >= kMinSampleRate && sampleRate <= kMaxSampleRate && channels >= 1 &&
-         channels <= kMaxChannels;
+  return IsRadioRate(sampleRate) && IsRadioChannelCount(channels);
+}
+
+bool MayBeRadioAudio(int sampleRate, int channels) {
+  return (sampleRate == 0 || IsRadioRate(sampleRate)) &&
+         (channels == 0 || IsRadioChannelCount(channels));
 }
 
 }  // namespace engine

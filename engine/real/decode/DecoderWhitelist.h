@@ -28,6 +28,8 @@ inline constexpr int kMinSampleRate = 8000;
 inline constexpr int kMaxSampleRate = 384000;
 inline constexpr int kMaxChannels = 8;
 bool IsRadioAudio(int sampleRate, int channels);
+// The same for what a stream's headers say, where 0 means the first frame will tell.
+bool MayBeRadioAudio(int sampleRate, int channels);
 
 // No single FFmpeg buffer grows past this (av_max_alloc), whatever sizes a stream's headers
 // declare: an audio frame, a page or a tag of a radio stream needs far less.
