@@ -233,9 +233,12 @@ bool Transfer::Body(const char* data, std::size_t size) {
       mode_ = Mode::kCollect;
       return true;
     case Mode::kCollect:
-      // HLS playlists of a long live window run larger than address lists.
-      if (body_.size() + size >
-          (LooksLikeHls(body_) ? HlsPlaylist::kMaxPlaylistBytes : kMaxPlaylistBytes)) {
+      // HLS playlists of a long live window run larger than address lists. The body is
+      // looked at only past the smaller limit: rescanning it for every piece a slow server
+      // sends would cost the square of its size.
+      if (const std::size_t total = body_.size() + size;
+          total > kMaxPlaylistBytes &&
+          (total > HlsPlaylist::kMaxPlaylistBytes || !LooksLikeHls(body_))) {
         request_->Fail(BASS_ERROR_PLAYLIST);
         return false;
       }
