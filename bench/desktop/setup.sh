@@ -1,8 +1,11 @@
 #!/bin/sh
-# What compare-desktop needs beyond the build: a private sound server with its tools, the
-# music it plays, and the peers it measures against. Only the benchmark needs these.
+# What compare-desktop needs beyond the build: private sound servers (PulseAudio, and PipeWire
+# with WirePlumber and its PulseAudio socket) with their tools, the music it plays, the peers it
+# measures against, and a compiler with Xlib for its meter-window floor. Only the benchmark
+# needs these.
 set -e
-packages="pulseaudio pulseaudio-utils dbus frozen-bubble-data mpv goodvibes qmmp xvfb ffmpeg"
+packages="pulseaudio pulseaudio-utils dbus frozen-bubble-data mpv goodvibes qmmp xvfb ffmpeg
+  pipewire wireplumber pipewire-pulse gcc libc6-dev libx11-dev"
 missing=""
 for p in $packages; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" ||
