@@ -2,10 +2,10 @@
 
 #include <cstring>
 
-#include "sources/Station.h"
+#include "stream/EngineSettings.h"
 #include "stream/SharedState.h"
-#include "stream/StatusDisplay.h"
 #include "stream/StatusWindow.h"
+#include "stream/Worker.h"
 
 namespace player {
 namespace {
@@ -16,9 +16,9 @@ bool SameInfo(const BASS_CHANNELINFO& a, const BASS_CHANNELINFO& b) {
 
 // Assigns and signals when the value differs; true when it did.
 template <typename T, typename Signal>
-bool Update(T& published, const T& now, Player* player, Signal signal) {
-  if (published == now) return false;
-  published = now;
+bool Update(T& stored, const T& now, Player* player, Signal signal) {
+  if (stored == now) return false;
+  stored = now;
   Q_EMIT(player->*signal)();
   return true;
 }
@@ -27,7 +27,7 @@ bool Update(T& published, const T& now, Player* player, Signal signal) {
 
 Player::Player(QObject* parent) : QObject(parent) {
   // Whatever an older session's workers still send is dropped.
-  stream::ResetSession();
+  stream::ResetStreamState();
   stream::AttachStatusWindow(*this);
 
   playingPoll_.setInterval(kPlayingPollMs);
@@ -39,48 +39,38 @@ Player::~Player() {
   stream::DetachStatusWindow();
 }
 
-const std::string& Player::StationName() const {
-  return ::StationName;
+Player::EngineStart Player::StartEngine(void* window) {
+  if ((BASS_GetVersion() >> 16) != BASSVERSION) return EngineStart::kWrongVersion;
+  if (!BASS_Init(-1, 44100, 0, window, nullptr)) return EngineStart::kNoDevice;
+  BASS_PluginLoad("basswma", 1);
+  BASS_PluginLoad("bass_aac.dll", 1);
+  stream::ConfigureEngine();
+  return EngineStart::kStarted;
 }
-const std::string& Player::StreamUrl() const {
-  return ::StreamUrl;
+
+void Player::EndEngine() {
+  stream::DetachStatusWindow();
+  BASS_Free();
 }
-const std::string& Player::SiteAddress() const {
-  return ::SiteAddress;
+
+void Player::RestartStream() {
+  const stream::StartedWorker started = stream::StartWorker(texts_.StreamUrl);
+  workerThreadId_ = started.threadId;
+  outputRuns_ = true;
+  Update(worker_, started.generation, this, &Player::workerChanged);
 }
-const std::string& Player::NowPlaying() const {
-  return ::NowPlaying;
-}
+
 HSTREAM Player::Channel() const {
   return StreamChannel.load();
 }
 bool Player::IsWma() const {
   return IsWmaStream.load();
 }
-const BASS_CHANNELINFO& Player::ChannelInfo() const {
-  return ::ChannelInfo;
-}
-std::uint64_t Player::WorkerGeneration() const {
-  return WorkerThread.load();
-}
 
-void Player::Publish() {
-  Update(published_.stationName, ::StationName, this, &Player::stationNameChanged);
-  Update(published_.streamUrl, ::StreamUrl, this, &Player::streamUrlChanged);
-  Update(published_.siteAddress, ::SiteAddress, this, &Player::siteAddressChanged);
-  Update(published_.nowPlaying, ::NowPlaying, this, &Player::nowPlayingChanged);
+std::optional<DWORD> Player::Level() const {
   const HSTREAM channel = StreamChannel.load();
-  const bool isWma = IsWmaStream.load();
-  if (channel != published_.channel || isWma != published_.isWma) {
-    published_.channel = channel;
-    published_.isWma = isWma;
-    Q_EMIT channelChanged();
-  }
-  if (!SameInfo(published_.channelInfo, ::ChannelInfo)) {
-    published_.channelInfo = ::ChannelInfo;
-    Q_EMIT channelInfoChanged();
-  }
-  Update(published_.worker, WorkerThread.load(), this, &Player::workerChanged);
+  if (BASS_ChannelIsActive(channel) != BASS_ACTIVE_PLAYING) return std::nullopt;
+  return BASS_ChannelGetLevel(channel);
 }
 
 void Player::SetLabel4(const std::string& text) {
@@ -103,9 +93,45 @@ void Player::RepaintLabel4() {
   Q_EMIT statusLineRepaintRequested();
 }
 
-// After every status and worker step: they write the storage.
-void Player::Handled() {
-  Publish();
+void Player::SetStationName(const std::string& name) {
+  Update(texts_.StationName, name, this, &Player::stationNameChanged);
+}
+
+void Player::SetStreamUrl(const std::string& address) {
+  Update(texts_.StreamUrl, address, this, &Player::streamUrlChanged);
+}
+
+void Player::SetSiteAddress(const std::string& address) {
+  Update(texts_.SiteAddress, address, this, &Player::siteAddressChanged);
+}
+
+void Player::SetStationTexts(const sources::StationTexts& texts) {
+  SetStationName(texts.StationName);
+  SetStreamUrl(texts.StreamUrl);
+  SetSiteAddress(texts.SiteAddress);
+}
+
+void Player::SetNowPlaying(const std::string& title) {
+  Update(nowPlaying_, title, this, &Player::nowPlayingChanged);
+}
+
+void Player::SetChannel(HSTREAM channel) {
+  if (StreamChannel.exchange(channel) != channel) Q_EMIT channelChanged();
+}
+
+void Player::SetWmaStream(bool isWma) {
+  if (IsWmaStream.exchange(isWma) != isWma) Q_EMIT channelChanged();
+}
+
+void Player::SetChannelInfo(const BASS_CHANNELINFO& info) {
+  if (SameInfo(channelInfo_, info)) return;
+  channelInfo_ = info;
+  Q_EMIT channelInfoChanged();
+}
+
+void Player::WorkerEnded(std::uint64_t generation) {
+  // An older worker's end is no news: the session waits for the last one started.
+  if (generation == worker_) Update(worker_, std::uint64_t{0}, this, &Player::workerChanged);
 }
 
 void Player::SetWantsToPlay(bool wants) {

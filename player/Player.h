@@ -5,45 +5,57 @@
 // Window's thread only. Each change signal fires once per real change, after the new value
 // is in place; a setter or step that leaves a value as it was fires nothing.
 //
-// Storage. The process-wide names StationName, StreamUrl, SiteAddress (sources/Station.h),
-// NowPlaying (stream/StatusDisplay.h), StreamChannel, IsWmaStream, ChannelInfo and WorkerThread
-// (stream/SharedState.h) stay as the storage of this session, because station selection, the
-// status display, the connection worker and the engine callbacks read them where they run.
-// They are written only on the window's thread inside an entry point of the Player: one of
-// its commands, or a status or worker step the Player receives as the status window. Each
-// entry point ends by publishing what changed. Constructing a Player starts a fresh session:
-// the storage is emptied and every older worker is superseded. One Player at a time.
+// The session owns its values. Statuses and worker steps reach it on the window's thread as
+// the stream::Session that the status window serves; what the engine's callback threads must
+// read stays process-wide: StreamChannel and IsWmaStream (stream/SharedState.h), written here.
+// Constructing a Player starts a fresh session: every older worker is superseded and its
+// sends are dropped. One Player at a time.
 #pragma once
 
 #include <QObject>
 #include <QTimer>
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <thread>
 
 #include "engine/bass.h"
-#include "stream/StatusLabels.h"
+#include "sources/Station.h"
+#include "stream/Session.h"
 
 namespace player {
 
-class Player : public QObject, private stream::StatusLabels {
+class Player : public QObject, private stream::Session {
   Q_OBJECT
 
  public:
   explicit Player(QObject* parent = nullptr);
   ~Player() override;
 
+  // How starting the engine went: the window tells the listener of a failure and ends.
+  enum class EngineStart { kStarted, kWrongVersion, kNoDevice };
+  // Starts the engine on the default output with the player's settings, for this window.
+  EngineStart StartEngine(void* window);
+  // Ends the session's sends and frees the engine; workers still running find the process
+  // closing and touch nothing more. Never waits for them.
+  void EndEngine();
+
   // Station texts (code page 1254 or UTF-8 bytes, as their sources gave them).
-  const std::string& StationName() const;
-  const std::string& StreamUrl() const;
-  const std::string& SiteAddress() const;
+  const std::string& StationName() const override { return texts_.StationName; }
+  const std::string& StreamUrl() const { return texts_.StreamUrl; }
+  const std::string& SiteAddress() const override { return texts_.SiteAddress; }
   // The latest title, at most 58 characters.
-  const std::string& NowPlaying() const;
+  const std::string& NowPlaying() const { return nowPlaying_; }
   // The current stream (0 when none), whether it carries WMA header tags, its format record.
   HSTREAM Channel() const;
   bool IsWma() const;
-  const BASS_CHANNELINFO& ChannelInfo() const;
+  const BASS_CHANNELINFO& ChannelInfo() const override { return channelInfo_; }
+  // The current stream's level (BASS_ChannelGetLevel) while it plays; nothing otherwise.
+  std::optional<DWORD> Level() const;
   // The generation of the last worker started while it runs; 0 once it has ended.
-  std::uint64_t WorkerGeneration() const;
+  std::uint64_t WorkerGeneration() const { return worker_; }
+  // The last worker's thread id. Recorded for inspection only.
+  std::thread::id WorkerThreadId() const { return workerThreadId_; }
   // The two text lines and the two format labels, as the window shows them.
   const std::string& StatusLine() const { return statusLine_; }
   const std::string& TitleLine() const { return titleLine_; }
@@ -62,8 +74,12 @@ class Player : public QObject, private stream::StatusLabels {
 
  public Q_SLOTS:
   // Station selection and restart of the stream. Raises sources::InputError when a file
-  // exists but cannot be read; nothing is restarted then (the texts keep what they held).
+  // exists but cannot be read; nothing is restarted then, and the texts keep what they held
+  // (with a path: the name and the address emptied).
   void OpenStation(const std::string& path);
+  // Takes these station texts as they are, without restarting the stream; Play connects to
+  // the address.
+  void SetStationTexts(const sources::StationTexts& texts);
   // Reconnects on the current address and switches the watchdog on.
   void Play();
   // Switches the watchdog off and stops the output.
@@ -99,28 +115,31 @@ class Player : public QObject, private stream::StatusLabels {
   void playingChanged();
 
  private:
-  // stream::StatusLabels: how statuses and worker steps reach the session.
+  // stream::Session: how statuses and worker steps reach the session.
   void SetLabel4(const std::string& text) override;
   void SetLabel3(const std::string& text) override;
   void SetKbps(const std::string& text) override;
   void SetHz(const std::string& text) override;
   void RepaintLabel4() override;
-  void Handled() override;
+  void SetStationName(const std::string& name) override;
+  void SetSiteAddress(const std::string& address) override;
+  void SetNowPlaying(const std::string& title) override;
+  void SetChannel(HSTREAM channel) override;
+  void SetWmaStream(bool isWma) override;
+  void SetChannelInfo(const BASS_CHANNELINFO& info) override;
+  void WorkerEnded(std::uint64_t generation) override;
 
-  // Compares the storage with what was last published and signals each difference.
-  void Publish();
+  void SetStreamUrl(const std::string& address);
+  // Stops the output, starts a worker on StreamUrl and resumes the output.
+  void RestartStream();
   void SetWantsToPlay(bool wants);
   void SetMuted(bool muted);
 
-  // What the views last heard of the storage.
-  struct Published {
-    std::string stationName, streamUrl, siteAddress, nowPlaying;
-    HSTREAM channel = 0;
-    bool isWma = false;
-    BASS_CHANNELINFO channelInfo{};
-    std::uint64_t worker = 0;
-  };
-  Published published_;
+  sources::StationTexts texts_;
+  std::string nowPlaying_;
+  BASS_CHANNELINFO channelInfo_{};
+  std::uint64_t worker_ = 0;
+  std::thread::id workerThreadId_;
   std::string statusLine_, titleLine_;
   std::string kbps_ = "0 kbps aac";
   std::string hz_ = "0 Hz";

@@ -3,41 +3,29 @@
 
 #include "player/Player.h"
 #include "player/Volume.h"
-#include "sources/Station.h"
 #include "sources/StationSelection.h"
 #include "stream/SharedState.h"
-#include "stream/Worker.h"
 
 namespace player {
 
 void Player::OpenStation(const std::string& path) {
-  bool selected = false;
-  try {
-    selected = sources::SelectStationTexts(path);
-  } catch (...) {
-    Publish();  // a reader may have changed the texts before it failed
-    throw;
-  }
-  Publish();
-  if (selected) {
-    SetLabel4(::StationName);
+  // A playlist path empties the name and the address before any reader may fail.
+  if (!path.empty()) SetStationTexts({"", "", texts_.SiteAddress});
+  const sources::StationChoice choice = sources::SelectStation(path, texts_);
+  SetStationTexts(choice.texts);
+  if (choice.showsSlogan) {
+    SetLabel4(texts_.StationName);
     SetLabel3(sources::StationSlogan);
   }
   BASS_Stop();
   BASS_StreamFree(StreamChannel.load());
-  // Starts the worker between stopping and resuming the output.
-  stream::StartWorker(::StreamUrl);
-  outputRuns_ = true;
-  Publish();
+  RestartStream();
   SetVolumeFromEngine();
   RefreshPlaying();
 }
 
 void Player::Play() {
-  // Stops the output, starts a worker on the current address, resumes the output.
-  stream::StartWorker(::StreamUrl);
-  outputRuns_ = true;
-  Publish();
+  RestartStream();
   SetVolumeFromEngine();
   SetWantsToPlay(true);
   RefreshPlaying();

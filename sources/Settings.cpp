@@ -9,7 +9,6 @@
 #include <filesystem>
 
 #include "os/RegularFile.h"
-#include "sources/Station.h"
 #include "sources/StationSelection.h"
 
 namespace sources {
@@ -91,16 +90,16 @@ std::string SettingsPath() {
   return exe.string();
 }
 
-void ReadiniFrom(const std::string& path) {
+std::optional<StationTexts> ReadiniFrom(const std::string& path) {
   // Only read, so a file the user may read but not write (root's, beside an installed player)
   // still names the station. Only a regular file holds records.
   const os::OpenedFile opened = os::OpenRegularFile(path, O_RDONLY);
   if (opened.error != 0) RaiseIoError(IoErrorCode(opened.error));
-  if (opened.Absent()) return;
+  if (opened.Absent()) return std::nullopt;
   const os::UniqueFd& file = opened.fd;
   struct stat info {};
   if (::fstat(file.get(), &info) != 0) RaiseIoError(IoErrorCode(errno));
-  if (static_cast<std::size_t>(info.st_size) < kRecordSize) return;
+  if (static_cast<std::size_t>(info.st_size) < kRecordSize) return std::nullopt;
 
   unsigned char record[kRecordSize];
   std::size_t got = 0;
@@ -111,13 +110,11 @@ void ReadiniFrom(const std::string& path) {
     if (n == 0) RaiseIoError(100);
     got += static_cast<std::size_t>(n);
   }
-  StationName = FieldText(record, kName);
-  StreamUrl = FieldText(record, kUrl);
-  SiteAddress = FieldText(record, kSite);
+  return StationTexts{FieldText(record, kName), FieldText(record, kUrl), FieldText(record, kSite)};
 }
 
-void Readini() {
-  ReadiniFrom(SettingsPath());
+std::optional<StationTexts> Readini() {
+  return ReadiniFrom(SettingsPath());
 }
 
 }  // namespace sources

@@ -2,16 +2,19 @@
 // extension replaced by ".dta"; 153-byte records, only the first one used.
 #pragma once
 
+#include <optional>
 #include <string>
+
+#include "sources/Station.h"
 
 namespace sources {
 
 // The settings file's path for the running executable (its real path).
 std::string SettingsPath();
-// Reads the first record of the file at path into the station texts; no file or a file
-// shorter than one record changes nothing. Raises InputError with the I/O error's text.
-void ReadiniFrom(const std::string& path);
+// The station texts of the first record of the file at path, empty fields included; nothing
+// for no file or a file shorter than one record. Raises InputError with the I/O error's text.
+std::optional<StationTexts> ReadiniFrom(const std::string& path);
 // ReadiniFrom(SettingsPath()).
-void Readini();
+std::optional<StationTexts> Readini();
 
 }  // namespace sources

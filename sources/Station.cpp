@@ -25,7 +25,3 @@ const char* const DefaultStationName = "KELVO FM";
 const char* const StationSlogan = "Kelvo Fm T\xFCrkiye 105.0";
 
 }  // namespace sources
-
-std::string StationName;
-std::string StreamUrl;
-std::string SiteAddress;

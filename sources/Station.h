@@ -1,7 +1,4 @@
-// The built-in station and the process-wide station texts.
-//
-// The texts are written only on the window's thread (station selection, the status display
-// and the worker's defaults step, which reaches the window's thread through its status send).
+// The built-in station, and the texts that say which station plays.
 #pragma once
 
 #include <string>
@@ -15,9 +12,12 @@ const std::string& DefaultStreamUrl();        // StationSiteUrl() + "/yayin.txt"
 extern const char* const DefaultStationName;  // "KELVO FM"
 extern const char* const StationSlogan;       // "Kelvo Fm Türkiye 105.0" in code page 1254
 
-}  // namespace sources
+// The station texts (code page 1254 or UTF-8 bytes, as their source gave them), empty until a
+// source or the stream supplies them.
+struct StationTexts {
+  std::string StationName;  // the name shown in the status line
+  std::string StreamUrl;    // the stream address handed to the engine
+  std::string SiteAddress;  // the station's site; the name of last resort
+};
 
-// Process-wide, empty at start; window's thread only.
-extern std::string StationName;
-extern std::string StreamUrl;
-extern std::string SiteAddress;
+}  // namespace sources

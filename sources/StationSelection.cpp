@@ -14,21 +14,24 @@ std::string LowerExtension(const std::string& path) {
   return text::LowerAZ(path.substr(last));
 }
 
-bool SelectStationTexts(const std::string& path) {
+StationChoice SelectStation(const std::string& path, const StationTexts& current) {
+  StationChoice choice{current, false};
+  StationTexts& texts = choice.texts;
   if (!path.empty()) {
-    StationName.clear();
-    StreamUrl.clear();
+    texts.StationName.clear();
+    texts.StreamUrl.clear();
     const std::string extension = LowerExtension(path);
-    if (extension == ".pls") plsurl(path, StationName, StreamUrl);
-    if (extension == ".asx") asxurl(path, StationName, StreamUrl);
-    if (extension == ".m3u") m3uurl(path, StationName, StreamUrl);
-    return false;
+    if (extension == ".pls") plsurl(path, texts.StationName, texts.StreamUrl);
+    if (extension == ".asx") asxurl(path, texts.StationName, texts.StreamUrl);
+    if (extension == ".m3u") m3uurl(path, texts.StationName, texts.StreamUrl);
+    return choice;
   }
-  Readini();
-  if (SiteAddress.empty()) SiteAddress = StationSiteUrl();
-  if (StationName.empty()) StationName = DefaultStationName;
-  if (StreamUrl.empty()) StreamUrl = DefaultStreamUrl();
-  return true;
+  if (auto record = Readini()) texts = std::move(*record);
+  if (texts.SiteAddress.empty()) texts.SiteAddress = StationSiteUrl();
+  if (texts.StationName.empty()) texts.StationName = DefaultStationName;
+  if (texts.StreamUrl.empty()) texts.StreamUrl = DefaultStreamUrl();
+  choice.showsSlogan = true;
+  return choice;
 }
 
 }  // namespace sources

@@ -1,9 +1,11 @@
 // Which station to play: the texts step of station selection. The restart of the stream is
-// the window's (it owns the worker and the engine's output).
+// the player's (it owns the worker and the engine's output).
 #pragma once
 
 #include <stdexcept>
 #include <string>
+
+#include "sources/Station.h"
 
 namespace sources {
 
@@ -18,12 +20,16 @@ class InputError : public std::runtime_error {
 // ':' and '/', to the end; "" when the last of these characters is not a '.'.
 std::string LowerExtension(const std::string& path);
 
-// Fills StationName, StreamUrl and SiteAddress as station selection does:
-//  - a non-empty path: both texts emptied, then the playlist reader chosen by extension;
-//  - an empty path: the settings file, then the built-in station for what is still empty.
-// Returns true when the labels must show StationName and the slogan (the empty-path case).
-// Throws InputError when a file exists but cannot be read; the texts then keep what they
-// held at that moment.
-bool SelectStationTexts(const std::string& path);
+// The station chosen for path, as station selection chooses it:
+//  - a non-empty path: name and address from the playlist reader chosen by the extension,
+//    both empty when no reader runs or it finds nothing; the site address of current kept;
+//  - an empty path: the settings file's record if there is one, else current; then the
+//    built-in station for what is still empty. The labels then show the name and the slogan.
+// Throws InputError when a file exists but cannot be read.
+struct StationChoice {
+  StationTexts texts;
+  bool showsSlogan = false;  // the empty-path case
+};
+StationChoice SelectStation(const std::string& path, const StationTexts& current);
 
 }  // namespace sources

@@ -1,14 +1,13 @@
-// The stream state shared by the window, the connection workers and the engine callbacks.
+// The stream state the engine's callback threads read: the current stream and whether it
+// carries WMA header tags, and the worker generation that tells a superseded worker.
 //
-// Handles and flags are atomics: the engine callbacks read them on the engine's threads.
-// A worker sets StreamChannel and IsWmaStream on the window's thread through its status send,
-// so a superseded worker can never overwrite them; it clears WorkerThread only while that
-// still names it.
+// Handles and flags are atomics. The player's session writes StreamChannel and IsWmaStream
+// on the window's thread (a worker reaches it through its status send, so a superseded worker
+// can never overwrite them); the callbacks only read them.
 #pragma once
 
 #include <atomic>
 #include <cstdint>
-#include <thread>
 
 #include "engine/bass.h"
 
@@ -16,13 +15,6 @@
 extern std::atomic<HSTREAM> StreamChannel;
 // Whether the current stream carries WMA header tags.
 extern std::atomic<bool> IsWmaStream;
-// The channel information record the worker shows the sample rate and channel mode from.
-// All fields 0 before the first successful query. Window's thread only.
-extern BASS_CHANNELINFO ChannelInfo;
-// The last worker started: its generation (never 0) while it runs, 0 once it has ended.
-extern std::atomic<std::uint64_t> WorkerThread;
-// The last worker's thread id. Recorded for inspection only.
-extern std::atomic<std::thread::id> WorkerThreadId;
 
 namespace stream {
 
@@ -35,8 +27,7 @@ inline bool Superseded(std::uint64_t generation) {
   return generation != CurrentGeneration();
 }
 
-// Window's thread: a fresh session. Supersedes every worker, then empties the station texts
-// (sources/Station.h), NowPlaying and everything above. The one list of the session's storage.
-void ResetSession();
+// Window's thread, when a session begins: supersedes every worker and forgets the stream.
+void ResetStreamState();
 
 }  // namespace stream

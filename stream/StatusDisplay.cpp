@@ -3,8 +3,6 @@
 #include "sources/Station.h"
 #include "text/Text.h"
 
-std::string NowPlaying;
-
 namespace stream {
 namespace {
 
@@ -22,21 +20,25 @@ std::string TextOf(const char* text) {
 void StatusDisplay::Handle(const StatusMessage& message) {
   switch (message.code) {
     case STATUS_CONNECTING:
-      labels_.SetLabel3(sources::StationSlogan);
-      labels_.SetLabel4(kConnecting);
+      session_.SetLabel3(sources::StationSlogan);
+      session_.SetLabel4(kConnecting);
       break;
     case STATUS_NO_SERVICE:
-      labels_.SetLabel4(kNoService);
+      session_.SetLabel4(kNoService);
       break;
     case STATUS_BUFFERING:
-      labels_.SetLabel4(kBuffering + std::to_string(message.value) + "%");
-      labels_.RepaintLabel4();
+      session_.SetLabel4(kBuffering + std::to_string(message.value) + "%");
+      session_.RepaintLabel4();
       break;
-    case STATUS_STATION_NAME:
-      if (StationName.empty()) StationName = TextOf(message.text);
-      text::TrimTrailingSpaces(StationName);
-      labels_.SetLabel4(StationName);
+    case STATUS_STATION_NAME: {
+      // The first name wins: one a station source or an earlier status gave is kept.
+      std::string name = session_.StationName();
+      if (name.empty()) name = TextOf(message.text);
+      text::TrimTrailingSpaces(name);
+      session_.SetLabel4(name);
+      session_.SetStationName(name);
       break;
+    }
     case STATUS_TITLE_WMA:
     case STATUS_TITLE:
       ShowTitle(message.text);
@@ -47,10 +49,11 @@ void StatusDisplay::Handle(const StatusMessage& message) {
 }
 
 void StatusDisplay::ShowTitle(const char* text) {
-  NowPlaying = TextOf(text);
-  text::TrimTrailingSpaces(NowPlaying);
-  if (NowPlaying.size() > kNowPlayingMax) NowPlaying.resize(kNowPlayingMax);
-  if (!NowPlaying.empty()) labels_.SetLabel3(NowPlaying);
+  std::string title = TextOf(text);
+  text::TrimTrailingSpaces(title);
+  if (title.size() > kNowPlayingMax) title.resize(kNowPlayingMax);
+  if (!title.empty()) session_.SetLabel3(title);
+  session_.SetNowPlaying(title);
 }
 
 }  // namespace stream

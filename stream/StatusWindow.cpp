@@ -15,7 +15,7 @@ std::atomic<StatusWindow*> instance{nullptr};  // created once, never deleted
 std::atomic<bool> closing{false};
 
 // Window's thread only.
-StatusLabels* attachedLabels = nullptr;
+Session* attachedSession = nullptr;
 std::optional<StatusDisplay> display;
 std::function<void(const StatusMessage&)> statusTap;
 
@@ -24,7 +24,7 @@ std::function<void(const StatusMessage&)> statusTap;
 // hand-over visible to the thread sanitizer, which cannot see Qt's own synchronisation.
 struct Mailbox {
   std::uint64_t generation = 0;
-  const std::function<void(StatusLabels&)>* action = nullptr;
+  const std::function<void(Session&)>* action = nullptr;
   bool delivered = false;
 };
 std::mutex sendMutex;
@@ -34,11 +34,10 @@ std::atomic<std::uint64_t> posted{0};
 std::atomic<std::uint64_t> handled{0};
 
 // Window's thread: runs the action unless the sender is stale or the window is gone.
-bool RunHere(std::uint64_t generation, const std::function<void(StatusLabels&)>& action) {
-  if (!attachedLabels || closing.load()) return false;
+bool RunHere(std::uint64_t generation, const std::function<void(Session&)>& action) {
+  if (!attachedSession || closing.load()) return false;
   if (generation != kAnyGeneration && generation != CurrentGeneration()) return false;
-  action(*attachedLabels);
-  if (attachedLabels) attachedLabels->Handled();
+  action(*attachedSession);
   return true;
 }
 
@@ -54,16 +53,16 @@ void StatusWindow::Deliver() {
   handled.store(sequence, std::memory_order_release);
 }
 
-void AttachStatusWindow(StatusLabels& labels) {
+void AttachStatusWindow(Session& session) {
   if (!instance.load()) instance.store(new StatusWindow);
-  attachedLabels = &labels;
-  display.emplace(labels);
+  attachedSession = &session;
+  display.emplace(session);
   closing.store(false);
 }
 
 void DetachStatusWindow() {
   closing.store(true);
-  attachedLabels = nullptr;
+  attachedSession = nullptr;
   display.reset();
 }
 
@@ -71,7 +70,7 @@ bool Closing() {
   return closing.load();
 }
 
-bool RunOnWindow(std::uint64_t generation, const std::function<void(StatusLabels&)>& action) {
+bool RunOnWindow(std::uint64_t generation, const std::function<void(Session&)>& action) {
   StatusWindow* window = instance.load();
   if (!window || closing.load()) return false;
   if (QThread::currentThread() == window->thread()) return RunHere(generation, action);
@@ -88,7 +87,7 @@ bool RunOnWindow(std::uint64_t generation, const std::function<void(StatusLabels
 }
 
 bool SendStatus(std::uint64_t generation, const StatusMessage& message) {
-  return RunOnWindow(generation, [&message](StatusLabels&) {
+  return RunOnWindow(generation, [&message](Session&) {
     if (statusTap) statusTap(message);
     display->Handle(message);
   });

@@ -1,5 +1,5 @@
-// The synchronous send to the window: every status, and every label text or station text a
-// worker wants set, runs on the window's thread while the sender waits for it.
+// The synchronous send to the window: every status, and every label, station text or stream
+// state a worker wants set, runs on the window's thread while the sender waits for it.
 //
 // StatusWindow is a QObject living on the window's thread. From that thread a send is a direct
 // call; from any other it is a Qt::BlockingQueuedConnection call, so the sender goes on only
@@ -19,14 +19,14 @@
 #include <cstdint>
 #include <functional>
 
+#include "stream/Session.h"
 #include "stream/StatusCodes.h"
-#include "stream/StatusLabels.h"
 
 namespace stream {
 
 constexpr std::uint64_t kAnyGeneration = 0;
 
-void AttachStatusWindow(StatusLabels& labels);
+void AttachStatusWindow(Session& session);
 
 class StatusWindow : public QObject {
   Q_OBJECT
@@ -37,21 +37,21 @@ class StatusWindow : public QObject {
   static StatusWindow* Instance();
 
  private:
-  friend void AttachStatusWindow(StatusLabels&);
+  friend void AttachStatusWindow(Session&);
   StatusWindow() = default;
   Q_INVOKABLE void Deliver();
 };
 
-// Window's thread, at the window's creation: statuses are shown on these labels from now on.
-void AttachStatusWindow(StatusLabels& labels);
+// Window's thread, when a session begins: statuses and worker steps go to it from now on.
+void AttachStatusWindow(Session& session);
 // Window's thread, when the window goes away: every send from now on is dropped.
 void DetachStatusWindow();
 // True after DetachStatusWindow (until a new attach).
 bool Closing();
 
-// Runs action(labels) on the window's thread and waits for it. False when it was dropped:
+// Runs action(session) on the window's thread and waits for it. False when it was dropped:
 // a stale generation, no window attached, or the process closing.
-bool RunOnWindow(std::uint64_t generation, const std::function<void(StatusLabels&)>& action);
+bool RunOnWindow(std::uint64_t generation, const std::function<void(Session&)>& action);
 // WM_STATUS_UPDATE: the status display handles message on the window's thread.
 bool SendStatus(std::uint64_t generation, const StatusMessage& message);
 // Window's thread: every status delivered from now on is also handed to tap, before the

@@ -46,7 +46,7 @@ class Run {
     return Keep(
         SendStatus(generation_, StatusMessage{code, value, text ? text->c_str() : nullptr}));
   }
-  bool OnWindow(const std::function<void(StatusLabels&)>& action) {
+  bool OnWindow(const std::function<void(Session&)>& action) {
     return Keep(RunOnWindow(generation_, action));
   }
   // A dropped send: free the stream this run created (unless the process is ending) and stop.
@@ -76,7 +76,7 @@ class Run {
 bool Run::Connect() {
   // The previous stream is freed on the window's thread, where no newer worker can have
   // published its own stream yet.
-  if (!OnWindow([](StatusLabels&) {
+  if (!OnWindow([](Session&) {
         BASS_StreamFree(StreamChannel.load());
         BASS_MusicFree(StreamChannel.load());
       }))
@@ -91,14 +91,14 @@ bool Run::Connect() {
   if (channel_ == 0) {
     qCInfo(lcWorker) << "worker" << generation_ << "no service: engine error"
                      << BASS_ErrorGetCode();
-    if (OnWindow([](StatusLabels&) { StreamChannel.store(0); }) && Send(STATUS_NO_SERVICE))
+    if (OnWindow([](Session& session) { session.SetChannel(0); }) && Send(STATUS_NO_SERVICE))
       Finish();
     return false;
   }
   isWma_ = BASS_ChannelGetTags(channel_, BASS_TAG_WMA).has_value();
-  return OnWindow([this](StatusLabels&) {
-    StreamChannel.store(channel_);
-    IsWmaStream.store(isWma_);
+  return OnWindow([this](Session& session) {
+    session.SetChannel(channel_);
+    session.SetWmaStream(isWma_);
   });
 }
 
@@ -177,11 +177,11 @@ bool Run::ShowFormat() {
   const std::string kbps = std::to_string(bitrate) + " kbps " + (format ? format : "");
   BASS_CHANNELINFO info{};
   const bool infoOk = BASS_ChannelGetInfo(channel_, &info) != 0;
-  return OnWindow([&](StatusLabels& labels) {
-    labels.SetKbps(kbps);
-    if (infoOk) ChannelInfo = info;  // a failed query keeps what the record held
-    labels.SetHz(std::to_string(ChannelInfo.freq) + " Hz" +
-                 (ChannelInfo.chans == 1 ? " Mono " : " Stereo "));
+  return OnWindow([&](Session& session) {
+    session.SetKbps(kbps);
+    if (infoOk) session.SetChannelInfo(info);  // a failed query keeps what the record held
+    const BASS_CHANNELINFO& shown = session.ChannelInfo();
+    session.SetHz(std::to_string(shown.freq) + " Hz" + (shown.chans == 1 ? " Mono " : " Stereo "));
   });
 }
 
@@ -200,12 +200,12 @@ bool Run::Callbacks() {
 }
 
 bool Run::Settle() {
-  if (!OnWindow([](StatusLabels& labels) {
+  if (!OnWindow([](Session& session) {
         // Intended: a station without a site address gets the built-in stream address (not
         // the site's), and a station without a name is then shown by that address.
-        if (SiteAddress.empty()) SiteAddress = sources::DefaultStreamUrl();
-        if (StationName.empty()) StationName = SiteAddress;
-        labels.SetLabel4(StationName);
+        if (session.SiteAddress().empty()) session.SetSiteAddress(sources::DefaultStreamUrl());
+        if (session.StationName().empty()) session.SetStationName(session.SiteAddress());
+        session.SetLabel4(session.StationName());
       }))
     return false;
   BASS_ChannelPlay(channel_, kFalse);
@@ -215,12 +215,9 @@ bool Run::Settle() {
 }
 
 // On the window's thread, so that the player's session sees the worker end. Dropped for a
-// superseded run, whose generation WorkerThread no longer holds anyway.
+// superseded run, which the session no longer waits for anyway.
 void Run::Finish() {
-  RunOnWindow(generation_, [this](StatusLabels&) {
-    std::uint64_t mine = generation_;
-    WorkerThread.compare_exchange_strong(mine, 0);  // only while no newer worker was started
-  });
+  RunOnWindow(generation_, [this](Session& session) { session.WorkerEnded(generation_); });
 }
 
 }  // namespace
@@ -238,23 +235,23 @@ int StreamThread(std::string address, std::uint64_t generation) {
   return 0;
 }
 
-void StartWorker(const std::string& address) {
+StartedWorker StartWorker(const std::string& address) {
   BASS_Stop();
-  const std::uint64_t generation = NextGeneration();
-  WorkerThread.store(generation);  // before the worker can end and clear it
+  StartedWorker started{NextGeneration(), {}};
   // Older workers still connecting are superseded: their connections end now rather than
   // once the server answers or the time-out passes, so that repeated starts do not stack
   // connections.
   BASS_StreamCancelCreations();
   try {
-    std::thread worker(StreamThread, address, generation);
-    WorkerThreadId.store(worker.get_id());
+    std::thread worker(StreamThread, address, started.generation);
+    started.threadId = worker.get_id();
     worker.detach();
   } catch (const std::system_error&) {
     // No thread could be made; the watchdog tries again.
-    WorkerThread.store(0);
+    started.generation = 0;
   }
   BASS_Start();
+  return started;
 }
 
 }  // namespace stream

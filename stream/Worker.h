@@ -3,15 +3,22 @@
 
 #include <cstdint>
 #include <string>
+#include <thread>
 
 namespace stream {
 
+// A worker just started: its generation (0 when no thread could be made) and its thread id.
+struct StartedWorker {
+  std::uint64_t generation = 0;
+  std::thread::id threadId;
+};
+
 // Window's thread only (station selection, play, watchdog): stops the engine's output, starts
 // StreamThread on a detached thread with its own copy of address and a new generation (which
-// supersedes every older worker, and cancels their stream creations still under way), records
-// WorkerThread and WorkerThreadId, resumes the output. Returns at once, never waiting for any
-// worker.
-void StartWorker(const std::string& address);
+// supersedes every older worker, and cancels their stream creations still under way), resumes
+// the output. Returns at once, never waiting for any worker; the worker reports its end to the
+// session with WorkerEnded.
+StartedWorker StartWorker(const std::string& address);
 
 // One connection attempt: frees the previous stream, connects, buffers with progress, reads
 // the header tags, installs the title callbacks, reads the title, settles the station name

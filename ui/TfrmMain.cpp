@@ -13,8 +13,6 @@
 #include "engine/bass.h"
 #include "player/Player.h"
 #include "sources/Station.h"
-#include "stream/EngineSettings.h"
-#include "stream/StatusWindow.h"
 #include "text/Text.h"
 #include "ui/Boxes.h"
 #include "ui/DesktopCompositing.h"
@@ -65,20 +63,20 @@ void TfrmMain::FormCreate() {
   ui::SetWindowTranslucency(this, kTransparencyPercent, ui::DesktopComposites());
   QCoreApplication::processEvents();
 
-  if ((BASS_GetVersion() >> 16) != BASSVERSION) {
-    RequestEnd();
-    ui::ShowMessageBox({nullptr, QString(), QString::fromUtf8("BASS.DLL kütüphanesi bulunamadı.."),
-                        QMessageBox::Critical});
-    return;
+  switch (player_.StartEngine(this)) {
+    case player::Player::EngineStart::kStarted:
+      break;
+    case player::Player::EngineStart::kWrongVersion:
+      RequestEnd();
+      ui::ShowMessageBox({nullptr, QString(),
+                          QString::fromUtf8("BASS.DLL kütüphanesi bulunamadı.."),
+                          QMessageBox::Critical});
+      return;
+    case player::Player::EngineStart::kNoDevice:
+      RequestEnd();
+      ShowEngineError(QStringLiteral("Cant initialize device"));
+      return;
   }
-  if (!BASS_Init(-1, 44100, 0, this, nullptr)) {
-    RequestEnd();
-    ShowEngineError(QStringLiteral("Cant initialize device"));
-    return;
-  }
-  BASS_PluginLoad("basswma", 1);
-  BASS_PluginLoad("bass_aac.dll", 1);
-  stream::ConfigureEngine();
   ui::SetWindowOutline(this, ui::RegionFromBitmap(artwork::LoadPicture(artwork::kSkin)));
 }
 
@@ -120,8 +118,7 @@ void TfrmMain::FormShow() {
 
 // Workers released from a blocked send find the process closing and touch nothing more.
 void TfrmMain::FormDestroy() {
-  stream::DetachStatusWindow();
-  BASS_Free();
+  player_.EndEngine();
 }
 
 void TfrmMain::SetFirstArgument(std::string argument) {

@@ -1,9 +1,8 @@
 // Play, stop, mute, unmute, the volume slider, the reconnecting watchdog and the level feed.
 #include <QSlider>
+#include <optional>
 
-#include "engine/bass.h"
 #include "player/Player.h"
-#include "stream/SharedState.h"
 #include "ui/TfrmMain.h"
 #include "widgets/BlockBarWidget.h"
 #include "widgets/LevelFeed.h"
@@ -33,10 +32,9 @@ void TfrmMain::TimerKontrolTimer() {
 }
 
 void TfrmMain::tLevelTimer() {
-  const HSTREAM channel = StreamChannel.load();
-  const bool playing = BASS_ChannelIsActive(channel) == BASS_ACTIVE_PLAYING;
+  const std::optional<DWORD> level = player_.Level();
   const widgets::LevelPositions levels =
-      widgets::LevelFeedPositions(playing, playing ? BASS_ChannelGetLevel(channel) : 0);
+      widgets::LevelFeedPositions(level.has_value(), level.value_or(0));
   lSol->Bar().SetPosition(levels.left);
   lSag->Bar().SetPosition(levels.right);
 }

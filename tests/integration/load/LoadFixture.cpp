@@ -164,7 +164,7 @@ ProcessFigures LoadTest::PlayingBaseline(int id) {
   Window().OpenStation(WritePlaylist(id));
   EXPECT_TRUE(PumpUntil(
       [&] {
-        return WorkerThread.load() == 0 && Playing(StreamChannel.load()) &&
+        return session_->WorkerGeneration() == 0 && Playing(StreamChannel.load()) &&
                ServerConnections() == 1;
       },
       30))

@@ -142,7 +142,7 @@ TEST_F(MediaControls, ATitleStormReachesTheBusAtABoundedRateEndingWithTheLatest)
   auto* pacer = controls_->findChild<mpris::ChangePacer*>();
   ASSERT_NE(pacer, nullptr);
   // The first station's worker says nothing more once it has ended.
-  ASSERT_TRUE(PumpUntil([] { return WorkerThread.load() == 0; }));
+  ASSERT_TRUE(PumpUntil([&] { return player_->WorkerGeneration() == 0; }));
   QSignalSpy sent(pacer, &mpris::ChangePacer::due);
   const auto titleOf = [&](int i) { return sent.at(i).at(0).toMap().value("xesam:title"); };
 

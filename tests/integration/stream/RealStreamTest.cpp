@@ -12,7 +12,6 @@
 
 #include "../../unit/stream/StreamFixture.h"
 #include "engine/bass.h"
-#include "sources/Station.h"
 #include "stream/SharedState.h"
 #include "stream/StatusWindow.h"
 #include "stream/Worker.h"
@@ -43,11 +42,8 @@ class RealStreamTest : public testing::Test {
                             fixtures + "/tone.opus", fixtures + "/tone.wma"});
     if (server_->Port() == 0) SKIP_OR_FAIL_MISSING("test stream server did not start");
 
-    StationName.clear();
-    SiteAddress.clear();
-    StreamChannel.store(0);
-    ChannelInfo = BASS_CHANNELINFO{};
-    stream::AttachStatusWindow(labels_);
+    stream::ResetStreamState();
+    stream::AttachStatusWindow(session_);
     stream::SetStatusTap(
         [this](const stream::StatusMessage& m) { statuses_.push_back(Describe(m)); });
   }
@@ -79,14 +75,14 @@ class RealStreamTest : public testing::Test {
     return passes;
   }
   void Connect(const std::string& path) {
-    stream::StartWorker(server_->Url(path));
-    ASSERT_TRUE(PumpUntil([] { return WorkerThread.load() == 0; }, 30))
+    session_.worker = stream::StartWorker(server_->Url(path)).generation;
+    ASSERT_TRUE(PumpUntil([&] { return session_.worker == 0; }, 30))
         << testing::PrintToString(statuses_);
   }
 
   bool initialised_ = false;
   std::optional<test_support::ServerProcess> server_;
-  RecordingLabels labels_;
+  RecordingSession session_;
   Strings statuses_;
 };
 
@@ -102,10 +98,10 @@ TEST_F(RealStreamTest, ShoutcastStationFromConnectToTitleChanges) {
   EXPECT_GT(std::stoi(passes.back().substr(2)), 75);
   EXPECT_TRUE(Saw("3:Test Radio")) << testing::PrintToString(statuses_);
   EXPECT_TRUE(Saw("4:bitrate: 128"));
-  EXPECT_EQ(labels_.kbps, "128 kbps mp3");
-  EXPECT_EQ(labels_.hz, "44100 Hz Stereo ");
-  EXPECT_EQ(labels_.label4, "Test Radio");
-  EXPECT_EQ(StationName, "Test Radio");
+  EXPECT_EQ(session_.kbps, "128 kbps mp3");
+  EXPECT_EQ(session_.hz, "44100 Hz Stereo ");
+  EXPECT_EQ(session_.label4, "Test Radio");
+  EXPECT_EQ(session_.stationName, "Test Radio");
 
   // Titles follow the server, through the engine's metadata callback.
   EXPECT_TRUE(PumpUntil([&] { return Saw("7:First Song") && Saw("7:Second Song"); }, 30))
@@ -135,8 +131,8 @@ TEST_F(RealStreamTest, HlsStationBuffersPlaysAndChangesTitles) {
 TEST_F(RealStreamTest, HttpReplyCarriesTheNameAndBitrateToo) {
   Connect("/stream?name=Plain%20Http&br=128");
   EXPECT_TRUE(Saw("3:Plain Http")) << testing::PrintToString(statuses_);
-  EXPECT_EQ(labels_.kbps, "128 kbps mp3");
-  EXPECT_EQ(labels_.label4, "Plain Http");
+  EXPECT_EQ(session_.kbps, "128 kbps mp3");
+  EXPECT_EQ(session_.label4, "Plain Http");
 }
 
 TEST_F(RealStreamTest, FormatAndRateLabelsFollowTheDecodedStream) {
@@ -152,8 +148,8 @@ TEST_F(RealStreamTest, FormatAndRateLabelsFollowTheDecodedStream) {
   };
   for (const auto& c : cases) {
     Connect(c.path);
-    EXPECT_EQ(labels_.kbps, c.kbps) << c.path;
-    EXPECT_EQ(labels_.hz, c.hz) << c.path;
+    EXPECT_EQ(session_.kbps, c.kbps) << c.path;
+    EXPECT_EQ(session_.hz, c.hz) << c.path;
   }
 }
 
@@ -167,7 +163,7 @@ TEST_F(RealStreamTest, WindowsMediaStationTitlesAndHeaderChange) {
   const Strings passes = Buffering();
   ASSERT_FALSE(passes.empty()) << testing::PrintToString(statuses_);
   EXPECT_GT(std::stoi(passes.back().substr(2)), 75);
-  EXPECT_TRUE(PumpUntil([&] { return labels_.label3 == "Next Song"; }, 20))
+  EXPECT_TRUE(PumpUntil([&] { return session_.label3 == "Next Song"; }, 20))
       << testing::PrintToString(statuses_);
   EXPECT_TRUE(Saw("6:Next Song"));
   EXPECT_TRUE(PumpUntil([&] { return Saw("3:Next Show") && Saw("4:Wma Host"); }, 30))
@@ -177,10 +173,10 @@ TEST_F(RealStreamTest, WindowsMediaStationTitlesAndHeaderChange) {
 }
 
 TEST_F(RealStreamTest, UnreachableAddressShowsNoService) {
-  stream::StartWorker("http://127.0.0.1:1/nothing");
-  ASSERT_TRUE(PumpUntil([] { return WorkerThread.load() == 0; }, 30));
+  session_.worker = stream::StartWorker("http://127.0.0.1:1/nothing").generation;
+  ASSERT_TRUE(PumpUntil([&] { return session_.worker == 0; }, 30));
   EXPECT_EQ(statuses_, (Strings{"0", "1"}));
-  EXPECT_EQ(labels_.label4, "Servis Yok");
+  EXPECT_EQ(session_.label4, "Servis Yok");
   EXPECT_EQ(StreamChannel.load(), 0u);
 }
 

@@ -19,7 +19,7 @@ class Handlers : public WindowTest {
   }
   void ShowInLabel4(const char* text) {
     ASSERT_TRUE(stream::RunOnWindow(stream::kAnyGeneration,
-                                    [&](stream::StatusLabels& labels) { labels.SetLabel4(text); }));
+                                    [&](stream::Session& session) { session.SetLabel4(text); }));
   }
 };
 

@@ -54,8 +54,8 @@ TEST_F(Station, NoPathTakesTheBuiltInStationAndShowsIt) {
   Window().OpenStation("");
   EXPECT_EQ(Text("Label4"), "KELVO FM");
   EXPECT_EQ(Text("Label3"), QString::fromUtf8("Kelvo Fm Türkiye 105.0"));
-  EXPECT_EQ(StreamUrl, sources::DefaultStreamUrl());
-  EXPECT_EQ(SiteAddress, sources::StationSiteUrl());
+  EXPECT_EQ(player_->StreamUrl(), sources::DefaultStreamUrl());
+  EXPECT_EQ(player_->SiteAddress(), sources::StationSiteUrl());
   ExpectRestartThenConnection(sources::DefaultStreamUrl());
 }
 
@@ -66,7 +66,7 @@ TEST_F(Station, APlaylistChoosesTheStationWithoutTouchingTheLines) {
   Window().OpenStation(path);
   EXPECT_EQ(Text("Label4"), "");
   EXPECT_EQ(Text("Label3"), "");
-  EXPECT_EQ(StationName, "Radyo Test");
+  EXPECT_EQ(player_->StationName(), "Radyo Test");
   ExpectRestartThenConnection("http://127.0.0.1:8000/live", 77);
 }
 
@@ -76,7 +76,7 @@ TEST_F(Station, NoReaderForThePathStartsAWorkerWithoutAddress) {
     ClearCalls();
     const HSTREAM previous = StreamChannel.load();
     Window().OpenStation(path);
-    EXPECT_EQ(StreamUrl, "") << path;
+    EXPECT_EQ(player_->StreamUrl(), "") << path;
     ExpectRestartThenConnection("", previous);
   }
 }
@@ -85,12 +85,12 @@ TEST_F(Station, AnUnreadablePlaylistEndsTheSelectionBeforeTheRestart) {
   ::chmod(folder_.c_str(), 0755);
   const std::string path = Write("locked.m3u", "http://127.0.0.1/\n");
   ::chmod(path.c_str(), 0);
-  StreamUrl = "http://playing/";
+  player_->SetStationTexts({"", "http://playing/", ""});
   EXPECT_TRUE(RunUnprivileged([&] {
     try {
       Window().OpenStation(path);
     } catch (const sources::InputError&) {
-      return Calls().empty() && StreamUrl.empty();
+      return Calls().empty() && player_->StreamUrl().empty();
     }
     return false;
   }));
@@ -121,7 +121,7 @@ TEST_F(Station, StatusesDriveTheTwoLines) {
   EXPECT_EQ(painted, QString::fromUtf8("Yükleniyor... 42%"));
   Control<QWidget>("Label4")->removeEventFilter(&spy);
 
-  StationName.clear();
+  player_->SetStationTexts({});
   ASSERT_TRUE(send(STATUS_STATION_NAME, 0, "R&B Radyo  "));
   EXPECT_EQ(Text("Label4"), "R&B Radyo");
   ASSERT_TRUE(send(STATUS_STATION_NAME, 0, "Other"));

@@ -5,7 +5,6 @@
 #include <thread>
 
 #include "player/Volume.h"
-#include "sources/Station.h"
 #include "stream/SharedState.h"
 #include "tests/integration/ui/WindowFixture.h"
 #include "widgets/BlockBarWidget.h"
@@ -17,7 +16,7 @@ class Transport : public WindowTest {
  protected:
   void SetUp() override {
     WindowTest::SetUp();
-    StreamUrl = "http://127.0.0.1:8000/live";
+    player_->SetStationTexts({"", "http://127.0.0.1:8000/live", ""});
     Window();
     ClearCalls();
   }
@@ -35,7 +34,8 @@ TEST_F(Transport, PlayRestartsOnTheSameAddressAndSwitchesTheWatchdogOn) {
   EXPECT_EQ(Calls(), (std::vector<std::string>{"Stop", "Start", "GetVolume", "SetVolume(1)"}));
   EXPECT_TRUE(Watchdog()->isActive());
   EXPECT_GT(Watchdog()->remainingTime(), 24000) << "a new period after a stop";
-  EXPECT_TRUE(PumpUntil([&] { return CalledWith("StreamCreateURL(" + StreamUrl + ","); }));
+  EXPECT_TRUE(
+      PumpUntil([&] { return CalledWith("StreamCreateURL(" + player_->StreamUrl() + ","); }));
 }
 
 TEST_F(Transport, PlayWhileTheWatchdogRunsKeepsItsPeriod) {
@@ -112,7 +112,8 @@ TEST_F(Transport, WatchdogReconnectsOnlyWhatDoesNotPlay) {
   ASSERT_GE(calls.size(), 3u);
   EXPECT_EQ(std::vector<std::string>(calls.begin(), calls.begin() + 3),
             (std::vector<std::string>{"Stop", "Start", "GetVolume"}));
-  EXPECT_TRUE(PumpUntil([&] { return CalledWith("StreamCreateURL(" + StreamUrl + ","); }));
+  EXPECT_TRUE(
+      PumpUntil([&] { return CalledWith("StreamCreateURL(" + player_->StreamUrl() + ","); }));
 }
 
 TEST_F(Transport, LevelFeedPutsTheChannelLevelsIntoTheMeters) {

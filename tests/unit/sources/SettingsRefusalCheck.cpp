@@ -4,11 +4,13 @@
 #include "sources/StationSelection.h"
 
 int main() {
-  StationName = "kept";
+  sources::StationTexts texts;
+  texts.StationName = "kept";
   try {
-    sources::SelectStationTexts("");
+    texts = sources::SelectStation("", texts).texts;
   } catch (const sources::InputError&) {
-    return StationName == "kept" && StreamUrl.empty() && SiteAddress.empty() ? 0 : 1;
+    return texts.StationName == "kept" && texts.StreamUrl.empty() && texts.SiteAddress.empty() ? 0
+                                                                                               : 1;
   }
   return 3;
 }

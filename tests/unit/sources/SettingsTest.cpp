@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <string>
+#include <vector>
+
 #include "sources/Station.h"
 #include "sources/StationSelection.h"
 #include "tests/support/TempFolder.h"
@@ -23,41 +27,33 @@ std::string Record(const std::string& name, const std::string& site, const std::
   return record;
 }
 
+// The three texts of a record, in the file's order: name, site, address.
+std::optional<std::vector<std::string>> Fields(const std::optional<sources::StationTexts>& texts) {
+  if (!texts) return std::nullopt;
+  return std::vector<std::string>{texts->StationName, texts->SiteAddress, texts->StreamUrl};
+}
+using Texts = std::vector<std::string>;
+
 class Settings : public ::testing::Test {
  protected:
-  void SetUp() override {
-    StationName = "old name";
-    SiteAddress = "old site";
-    StreamUrl = "old url";
-  }
-  void ExpectUnchanged() {
-    EXPECT_EQ(StationName, "old name");
-    EXPECT_EQ(SiteAddress, "old site");
-    EXPECT_EQ(StreamUrl, "old url");
-  }
   TempFolder folder_;
 };
 
 TEST_F(Settings, NoFileOrNoWholeRecordChangesNothing) {
-  sources::ReadiniFrom(folder_ / "absent.dta");
-  sources::ReadiniFrom(folder_ / "");  // a folder does not count
+  EXPECT_FALSE(sources::ReadiniFrom(folder_ / "absent.dta"));
+  EXPECT_FALSE(sources::ReadiniFrom(folder_ / ""));  // a folder does not count
   for (std::size_t size : {0, 1, 152}) {
-    sources::ReadiniFrom(folder_.Write("short.dta", Record("n", "s", "u").substr(0, size)));
-    ExpectUnchanged();
+    EXPECT_FALSE(
+        sources::ReadiniFrom(folder_.Write("short.dta", Record("n", "s", "u").substr(0, size))));
   }
 }
 
 TEST_F(Settings, FirstRecordFillsAllThreeTexts) {
   const std::string two = Record("Radio", "http://site", "http://stream") + Record("X", "Y", "Z");
-  sources::ReadiniFrom(folder_.Write("two.dta", two));
-  EXPECT_EQ(StationName, "Radio");
-  EXPECT_EQ(SiteAddress, "http://site");
-  EXPECT_EQ(StreamUrl, "http://stream");
-
-  sources::ReadiniFrom(folder_.Write("empty.dta", Record("", "", "")));
-  EXPECT_EQ(StationName, "");
-  EXPECT_EQ(SiteAddress, "");
-  EXPECT_EQ(StreamUrl, "");
+  EXPECT_EQ(Fields(sources::ReadiniFrom(folder_.Write("two.dta", two))),
+            (Texts{"Radio", "http://site", "http://stream"}));
+  EXPECT_EQ(Fields(sources::ReadiniFrom(folder_.Write("empty.dta", Record("", "", "")))),
+            (Texts{"", "", ""}));
 }
 
 TEST_F(Settings, OverlongLengthByteIsCutAtTheFieldsCapacity) {
@@ -65,10 +61,8 @@ TEST_F(Settings, OverlongLengthByteIsCutAtTheFieldsCapacity) {
   record[0] = '\xFF';
   record[41] = '\xFF';
   record[92] = '\xFF';
-  sources::ReadiniFrom(folder_.Write("long.dta", record));
-  EXPECT_EQ(StationName, std::string(40, 'n'));
-  EXPECT_EQ(SiteAddress, std::string(50, 's'));
-  EXPECT_EQ(StreamUrl, std::string(60, 'u'));
+  EXPECT_EQ(Fields(sources::ReadiniFrom(folder_.Write("long.dta", record))),
+            (Texts{std::string(40, 'n'), std::string(50, 's'), std::string(60, 'u')}));
 }
 
 // A settings file installed beside the player belongs to root and is not the user's to
@@ -79,11 +73,10 @@ TEST_F(Settings, FileTheUserMayOnlyReadIsRead) {
   ASSERT_EQ(::chmod(path.c_str(), 0444), 0);
   EXPECT_TRUE(RunUnprivileged([&] {
     try {
-      sources::ReadiniFrom(path);
+      return Fields(sources::ReadiniFrom(path)) == Texts{"n", "s", "u"};
     } catch (const sources::InputError&) {
       return false;
     }
-    return StationName == "n" && SiteAddress == "s" && StreamUrl == "u";
   }));
 }
 
@@ -94,7 +87,7 @@ TEST_F(Settings, FileTheUserMayNotReadIsRefused) {
     try {
       sources::ReadiniFrom(path);
     } catch (const sources::InputError& error) {
-      return std::string(error.what()) == "File access denied" && StationName == "old name";
+      return std::string(error.what()) == "File access denied";
     }
     return false;
   }));
@@ -103,8 +96,7 @@ TEST_F(Settings, FileTheUserMayNotReadIsRefused) {
 TEST_F(Settings, FifoHoldsNoRecordAndDoesNotHang) {
   const std::string fifo = folder_ / "fifo.dta";
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-  sources::ReadiniFrom(fifo);
-  ExpectUnchanged();
+  EXPECT_FALSE(sources::ReadiniFrom(fifo));
 }
 
 TEST(SettingsPath, IsTheExecutablesPathWithDta) {

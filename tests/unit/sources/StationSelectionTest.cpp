@@ -35,11 +35,13 @@ std::string Record(const std::string& name, const std::string& site, const std::
 
 class Selection : public ::testing::Test {
  protected:
-  void SetUp() override {
-    StationName.clear();
-    StreamUrl.clear();
-    SiteAddress.clear();
+  // Selects for path from texts_ and keeps the result there.
+  bool Select(const std::string& path) {
+    const sources::StationChoice choice = sources::SelectStation(path, texts_);
+    texts_ = choice.texts;
+    return choice.showsSlogan;
   }
+  sources::StationTexts texts_;
   TempFolder folder_;
 };
 
@@ -60,10 +62,10 @@ TEST(LowerExtension, FollowsTheLastSeparator) {
 }
 
 TEST_F(Selection, NoArgumentAndNoSettingsFileGivesTheBuiltInStation) {
-  EXPECT_TRUE(sources::SelectStationTexts(""));
-  EXPECT_EQ(StationName, "KELVO FM");
-  EXPECT_EQ(StreamUrl, sources::DefaultStreamUrl());
-  EXPECT_EQ(SiteAddress, sources::StationSiteUrl());
+  EXPECT_TRUE(Select(""));
+  EXPECT_EQ(texts_.StationName, "KELVO FM");
+  EXPECT_EQ(texts_.StreamUrl, sources::DefaultStreamUrl());
+  EXPECT_EQ(texts_.SiteAddress, sources::StationSiteUrl());
   EXPECT_EQ(sources::StationSiteUrl(), "http://" + sources::StationHost());
   EXPECT_EQ(sources::DefaultStreamUrl(), sources::StationSiteUrl() + "/yayin.txt");
   EXPECT_EQ(sources::StationHost().rfind("www.", 0), 0u);
@@ -71,31 +73,31 @@ TEST_F(Selection, NoArgumentAndNoSettingsFileGivesTheBuiltInStation) {
 
 TEST_F(Selection, SettingsFileFillsWhatItHasAndDefaultsTheRest) {
   SettingsFileBesideUs settings(Record("", "", "http://file/stream"));
-  EXPECT_TRUE(sources::SelectStationTexts(""));
-  EXPECT_EQ(StationName, "KELVO FM");
-  EXPECT_EQ(StreamUrl, "http://file/stream");
-  EXPECT_EQ(SiteAddress, sources::StationSiteUrl());
+  EXPECT_TRUE(Select(""));
+  EXPECT_EQ(texts_.StationName, "KELVO FM");
+  EXPECT_EQ(texts_.StreamUrl, "http://file/stream");
+  EXPECT_EQ(texts_.SiteAddress, sources::StationSiteUrl());
 }
 
 TEST_F(Selection, PlaylistPathIgnoresSettingsAndKeepsSiteAddress) {
   SettingsFileBesideUs settings(Record("File", "http://filesite", "http://file"));
-  SiteAddress = "http://earlier";
-  StationName = "Earlier";
+  texts_.SiteAddress = "http://earlier";
+  texts_.StationName = "Earlier";
   const std::string path = folder_.Write("LIST.PLS", "File1=http://pls\nTitle1=Pls Radio\n");
-  EXPECT_FALSE(sources::SelectStationTexts(path));
-  EXPECT_EQ(StationName, "Pls Radio");
-  EXPECT_EQ(StreamUrl, "http://pls");
-  EXPECT_EQ(SiteAddress, "http://earlier");
+  EXPECT_FALSE(Select(path));
+  EXPECT_EQ(texts_.StationName, "Pls Radio");
+  EXPECT_EQ(texts_.StreamUrl, "http://pls");
+  EXPECT_EQ(texts_.SiteAddress, "http://earlier");
 }
 
 TEST_F(Selection, UnknownExtensionOrMissingFileEmptiesBothTexts) {
   for (const std::string& path : {folder_.Write("station.txt", "File1=http://x\n"),
                                   folder_ / "absent.m3u", folder_ / "noext"}) {
-    StationName = "old";
-    StreamUrl = "old";
-    EXPECT_FALSE(sources::SelectStationTexts(path));
-    EXPECT_EQ(StationName, "") << path;
-    EXPECT_EQ(StreamUrl, "") << path;
+    texts_.StationName = "old";
+    texts_.StreamUrl = "old";
+    EXPECT_FALSE(Select(path));
+    EXPECT_EQ(texts_.StationName, "") << path;
+    EXPECT_EQ(texts_.StreamUrl, "") << path;
   }
 }
 

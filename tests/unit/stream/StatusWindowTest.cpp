@@ -36,8 +36,8 @@ class Sender {
 
 TEST_F(StatusWindowTest, OnTheWindowsThreadTheSendIsADirectCall) {
   bool ran = false;
-  EXPECT_TRUE(RunOnWindow(stream::kAnyGeneration, [&](stream::StatusLabels& labels) {
-    EXPECT_EQ(&labels, &labels_);
+  EXPECT_TRUE(RunOnWindow(stream::kAnyGeneration, [&](stream::Session& labels) {
+    EXPECT_EQ(&labels, &session_);
     ran = true;
   }));
   EXPECT_TRUE(ran);
@@ -48,9 +48,9 @@ TEST_F(StatusWindowTest, FromAnotherThreadTheSenderWaitsForTheWindow) {
   bool ranOnWindow = false;
   bool seenBySender = false;
   Sender sender([&] {
-    const bool delivered = RunOnWindow(stream::kAnyGeneration, [&](stream::StatusLabels&) {
+    const bool delivered = RunOnWindow(stream::kAnyGeneration, [&](stream::Session&) {
       ranOnWindow = QThread::currentThread() == window;
-      labels_.SetLabel4("from worker");
+      session_.SetLabel4("from worker");
     });
     seenBySender = ranOnWindow;  // the handling is complete when the send returns
     return delivered;
@@ -58,14 +58,14 @@ TEST_F(StatusWindowTest, FromAnotherThreadTheSenderWaitsForTheWindow) {
   ASSERT_TRUE(PumpUntil([&] { return sender.Done(); }));
   EXPECT_TRUE(sender.Result());
   EXPECT_TRUE(seenBySender);
-  EXPECT_EQ(labels_.label4, "from worker");
+  EXPECT_EQ(session_.label4, "from worker");
 }
 
 TEST_F(StatusWindowTest, AStaleGenerationIsDroppedOnArrival) {
   const std::uint64_t older = stream::NextGeneration();
   const std::uint64_t newer = stream::NextGeneration();
   bool ran = false;
-  auto mark = [&](stream::StatusLabels&) { ran = true; };
+  auto mark = [&](stream::Session&) { ran = true; };
   Sender stale([&] { return RunOnWindow(older, mark); });
   ASSERT_TRUE(PumpUntil([&] { return stale.Done(); }));
   EXPECT_FALSE(stale.Result());
@@ -83,7 +83,7 @@ TEST_F(StatusWindowTest, AWindowThatGoesAwayReleasesABlockedSender) {
   bool ran = false;
   Sender sender([&] {
     sending.store(true);
-    return RunOnWindow(stream::kAnyGeneration, [&](stream::StatusLabels&) { ran = true; });
+    return RunOnWindow(stream::kAnyGeneration, [&](stream::Session&) { ran = true; });
   });
   while (!sending.load()) std::this_thread::yield();
   stream::DetachStatusWindow();  // the window closes before it served the send

@@ -4,9 +4,7 @@
 #include <chrono>
 #include <thread>
 
-#include "sources/Station.h"
 #include "stream/SharedState.h"
-#include "stream/StatusDisplay.h"
 #include "stream/StatusWindow.h"
 #include "stream/Worker.h"
 
@@ -21,8 +19,8 @@ std::string Describe(const stream::StatusMessage& message) {
 
 void StreamTest::SetUp() {
   engine::SetBackend(engine_);
-  stream::ResetSession();
-  stream::AttachStatusWindow(labels_);
+  stream::ResetStreamState();
+  stream::AttachStatusWindow(session_);
   stream::SetStatusTap(
       [this](const stream::StatusMessage& message) { statuses_.push_back(Describe(message)); });
 }
@@ -34,7 +32,13 @@ void StreamTest::TearDown() {
 }
 
 void StreamTest::RunWorker(const std::string& address) {
-  stream::StreamThread(address, stream::NextGeneration());
+  const std::uint64_t generation = stream::NextGeneration();
+  session_.worker = generation;
+  stream::StreamThread(address, generation);
+}
+
+void StreamTest::StartWorker(const std::string& address) {
+  session_.worker = stream::StartWorker(address).generation;
 }
 
 bool StreamTest::PumpUntil(const std::function<bool()>& done) {

@@ -7,7 +7,6 @@
 #include <thread>
 
 #include "StreamFixture.h"
-#include "sources/Station.h"
 #include "stream/SharedState.h"
 #include "stream/StatusWindow.h"
 #include "stream/Worker.h"
@@ -54,7 +53,7 @@ class SupersedeTest : public StreamTest {
     return static_cast<int>(
         std::count(calls.begin(), calls.end(), "StreamFree(" + std::to_string(handle) + ")"));
   }
-  bool NewerDone() const { return WorkerThread.load() == 0; }
+  bool NewerDone() const { return session_.worker == 0; }
 };
 
 TEST_F(SupersedeTest, AWorkerSupersededWhileConnectingFreesItsStreamAndSendsNothing) {
@@ -64,9 +63,9 @@ TEST_F(SupersedeTest, AWorkerSupersededWhileConnectingFreesItsStreamAndSendsNoth
   engine_->QueueCreation(StreamWith(1, {{BASS_TAG_ICY, "icy-name:Older\0\0"s}}));
   engine_->QueueCreation(StreamWith(2, {{BASS_TAG_ICY, "icy-name:Newer\0\0"s}}));
 
-  stream::StartWorker("http://older");
+  StartWorker("http://older");
   ASSERT_TRUE(PumpUntil([&] { return gate.Reached(); }));
-  stream::StartWorker("http://newer");
+  StartWorker("http://newer");
   const std::size_t newerStart = statuses_.size();
   ASSERT_TRUE(PumpUntil([&] { return NewerDone(); }));
   gate.Open();
@@ -76,8 +75,8 @@ TEST_F(SupersedeTest, AWorkerSupersededWhileConnectingFreesItsStreamAndSendsNoth
   EXPECT_EQ(Strings(statuses_.begin() + newerStart, statuses_.end()), (Strings{"0", "3:Newer"}));
   EXPECT_EQ(engine_->OpenStreams(), std::vector<HSTREAM>{2});
   EXPECT_EQ(StreamChannel.load(), 2u);
-  EXPECT_EQ(StationName, "Newer");
-  EXPECT_EQ(labels_.label4, "Newer");
+  EXPECT_EQ(session_.stationName, "Newer");
+  EXPECT_EQ(session_.label4, "Newer");
 }
 
 TEST_F(SupersedeTest, AWorkerSupersededWhileBufferingStopsAtItsNextPass) {
@@ -90,10 +89,10 @@ TEST_F(SupersedeTest, AWorkerSupersededWhileBufferingStopsAtItsNextPass) {
   engine_->QueueCreation(stalled);
   engine_->QueueCreation(quick);
 
-  stream::StartWorker("http://older");
+  StartWorker("http://older");
   ASSERT_TRUE(
       PumpUntil([&] { return std::count(statuses_.begin(), statuses_.end(), "2:10") >= 2; }));
-  stream::StartWorker("http://newer");
+  StartWorker("http://newer");
   const std::size_t newerStart = statuses_.size();
   // The newer worker frees the older stream as the current one; the older worker, at its next
   // pass, frees it as its own and ends.
@@ -103,7 +102,7 @@ TEST_F(SupersedeTest, AWorkerSupersededWhileBufferingStopsAtItsNextPass) {
   EXPECT_EQ(Strings(statuses_.begin() + newerStart, statuses_.end()),
             (Strings{"0", "2:90", "3:Newer"}));
   EXPECT_EQ(StreamChannel.load(), 2u);
-  EXPECT_EQ(labels_.label4, "Newer");
+  EXPECT_EQ(session_.label4, "Newer");
 }
 
 TEST_F(SupersedeTest, AWorkerLeftRunningWhenTheWindowClosesTouchesNothingMore) {

@@ -181,7 +181,7 @@ TEST_F(TagsTest, ReadStreamTitleSendsTheShoutcastTitle) {
   Open(StreamWith(10));  // no metadata: nothing sent
   stream::ReadStreamTitle();
   EXPECT_EQ(statuses_, (Strings{"7:Artist - Song", "7:"}));
-  EXPECT_EQ(labels_.label3, "Artist - Song");
+  EXPECT_EQ(session_.label3, "Artist - Song");
 }
 
 TEST_F(TagsTest, ReadStreamTitleSendsWmaMetadataWhole) {
@@ -204,7 +204,7 @@ TEST_F(TagsTest, DownloadStatusSendsOnlyServerTexts) {
   stream::OnDownloadStatus("data", 4, nullptr);
   stream::OnDownloadStatus(nullptr, 0, nullptr);
   EXPECT_EQ(statuses_, Strings{"8:ICY 200 OK"});
-  EXPECT_TRUE(labels_.events.empty());
+  EXPECT_TRUE(session_.events.empty());
 }
 
 }  // namespace
