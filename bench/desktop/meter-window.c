@@ -13,12 +13,16 @@
 
 enum { WIDTH = 20, HEIGHT = 112, TICK_NS = 20000000 };
 
+/* Straight into the image's rows, as a meter that owns its pixels would: XPutPixel goes
+ * through a function pointer for every pixel and would make the floor cost more than the
+ * drawing it stands for. The default visual here is 24-bit TrueColor in 32-bit pixels. */
 static void draw_level(XImage *image, int level) {
   for (int y = 0; y < HEIGHT; ++y) {
     int lit = HEIGHT - y <= level;
     uint32_t colour = lit ? (y < HEIGHT / 4 ? 0xe04030u : 0x40c060u) : 0x202020u;
+    uint32_t *row = (uint32_t *)(image->data + (size_t)y * (size_t)image->bytes_per_line);
     for (int x = 0; x < WIDTH; ++x)
-      XPutPixel(image, x, y, colour);
+      row[x] = colour;
   }
 }
 
@@ -44,8 +48,10 @@ int main(int argc, char **argv) {
     images[i] = XCreateImage(display, DefaultVisual(display, screen),
                              (unsigned)DefaultDepth(display, screen), ZPixmap, 0, data, WIDTH,
                              HEIGHT, 32, 0);
-    if (!images[i])
+    if (!images[i] || images[i]->bits_per_pixel != 32) {
+      fprintf(stderr, "meter-window: the display's pixels are not 32-bit\n");
       return 1;
+    }
   }
   struct timespec next;
   clock_gettime(CLOCK_MONOTONIC, &next);
