@@ -67,9 +67,12 @@ bool Player::IsWma() const {
   return IsWmaStream.load();
 }
 
-std::optional<DWORD> Player::Level() const {
+std::optional<DWORD> Player::ReadLevel() {
   const HSTREAM channel = StreamChannel.load();
-  if (BASS_ChannelIsActive(channel) != BASS_ACTIVE_PLAYING) return std::nullopt;
+  const bool active = BASS_ChannelIsActive(channel) == BASS_ACTIVE_PLAYING;
+  SetPlaying(outputRuns_ && channel != 0 && active);
+  playingPoll_.start();
+  if (!active) return std::nullopt;
   return BASS_ChannelGetLevel(channel);
 }
 
@@ -144,8 +147,10 @@ void Player::SetMuted(bool muted) {
 
 void Player::RefreshPlaying() {
   const HSTREAM channel = StreamChannel.load();
-  const bool playing =
-      outputRuns_ && channel != 0 && BASS_ChannelIsActive(channel) == BASS_ACTIVE_PLAYING;
+  SetPlaying(outputRuns_ && channel != 0 && BASS_ChannelIsActive(channel) == BASS_ACTIVE_PLAYING);
+}
+
+void Player::SetPlaying(bool playing) {
   Update(playing_, playing, this, &Player::playingChanged);
 }
 

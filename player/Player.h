@@ -50,8 +50,10 @@ class Player : public QObject, private stream::Session {
   HSTREAM Channel() const;
   bool IsWma() const;
   const BASS_CHANNELINFO& ChannelInfo() const override { return channelInfo_; }
-  // The current stream's level (BASS_ChannelGetLevel) while it plays; nothing otherwise.
-  std::optional<DWORD> Level() const;
+  // One step of the window's level feed: the current stream's level (BASS_ChannelGetLevel)
+  // while it plays, nothing otherwise. Playing is refreshed on the way and its poll starts
+  // over, so while the feed runs the window's thread wakes for it alone.
+  std::optional<DWORD> ReadLevel();
   // The generation of the last worker started while it runs; 0 once it has ended.
   std::uint64_t WorkerGeneration() const { return worker_; }
   // The last worker's thread id. Recorded for inspection only.
@@ -66,8 +68,8 @@ class Player : public QObject, private stream::Session {
   // Volume in percent, 0..100, as the slider shows it.
   int Volume() const { return volume_; }
   bool Muted() const { return muted_; }
-  // The channel plays and the output runs. Refreshed by the commands and every
-  // kPlayingPollMs while the session lives.
+  // The channel plays and the output runs. Refreshed by the commands, by the level feed and
+  // at least every kPlayingPollMs while the session lives.
   bool Playing() const { return playing_; }
 
   static constexpr int kPlayingPollMs = 250;
@@ -134,6 +136,7 @@ class Player : public QObject, private stream::Session {
   void RestartStream();
   void SetWantsToPlay(bool wants);
   void SetMuted(bool muted);
+  void SetPlaying(bool playing);
 
   sources::StationTexts texts_;
   std::string nowPlaying_;

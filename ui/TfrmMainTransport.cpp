@@ -32,7 +32,7 @@ void TfrmMain::TimerKontrolTimer() {
 }
 
 void TfrmMain::tLevelTimer() {
-  const std::optional<DWORD> level = player_.Level();
+  const std::optional<DWORD> level = player_.ReadLevel();
   const widgets::LevelPositions levels =
       widgets::LevelFeedPositions(level.has_value(), level.value_or(0));
   lSol->Bar().SetPosition(levels.left);
