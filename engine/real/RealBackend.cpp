@@ -409,7 +409,9 @@ DWORD Real::State(const Stream& stream) {
   std::lock_guard lock(mutex_);
   if (!output_) return BASS_ACTIVE_STOPPED;
   if (output_->Paused()) return BASS_ACTIVE_PAUSED;
-  return stream.stalled ? BASS_ACTIVE_STALLED : BASS_ACTIVE_PLAYING;
+  // Playing into a sound server that went away is nothing heard: a stall, as the listener
+  // knows it.
+  return stream.stalled || output_->Unheard() ? BASS_ACTIVE_STALLED : BASS_ACTIVE_PLAYING;
 }
 
 DWORD Real::ChannelIsActive(DWORD handle) {

@@ -98,6 +98,13 @@ void ChildProcess::Stop() {
   pid_ = -1;
 }
 
+void ChildProcess::Kill() {
+  if (pid_ <= 0) return;
+  kill(pid_, SIGKILL);
+  waitpid(pid_, nullptr, 0);
+  pid_ = -1;
+}
+
 bool RunCommand(const std::vector<std::string>& argv) {
   const pid_t pid = Spawn(argv, -1);
   if (pid <= 0) return false;

@@ -36,6 +36,8 @@ class ChildProcess {
   bool Started() const { return pid_ > 0; }
   // Stops the child now; the destructor then has nothing left to do.
   void Stop();
+  // Kills the child with SIGKILL, as a crash would end it, and reaps it.
+  void Kill();
 
  private:
   pid_t pid_ = -1;

@@ -17,6 +17,8 @@ namespace {
 // output clock, not the period.
 constexpr std::size_t kPeriodFrames = 4096;
 static_assert(kPeriodFrames % LevelHistory::kBlockFrames == 0);
+// A device being replaced is silent for this long at least; only past it is the silence news.
+constexpr std::chrono::milliseconds kUnheardAfter(300);
 
 std::int64_t NowNs() {
   return std::chrono::duration_cast<std::chrono::nanoseconds>(
@@ -43,7 +45,7 @@ std::unique_ptr<OutputDevice> OpenDevice(const DeviceRequest& request, std::stri
   }
   auto device = SdlDevice::Open(request, error);
   if (device && LogEnabled())
-    Log(LogArea::kOutput, LogLevel::kInfo, "playing through SDL's " + device->Driver() + " driver");
+    Log(LogArea::kOutput, LogLevel::kInfo, "playing through " + device->Name());
   return device;
 }
 
@@ -65,15 +67,20 @@ std::unique_ptr<Output> Output::Open(DWORD rate, std::string& error) {
   request.periodFrames = kPeriodFrames;
   request.fill = &Output::Fill;
   request.user = output.get();
-  output->device_ = OpenDevice(request, error);
-  if (!output->device_) return nullptr;
-  output->device_->Start();
+  output->keeper_ = DeviceKeeper::Open(request, &OpenDevice, error);
+  if (!output->keeper_) return nullptr;
   return output;
 }
 
 Output::~Output() {
-  // First: the device's thread fills from the members declared after it.
-  device_.reset();
+  // First: the device's and the keeper's threads fill from the members declared after it.
+  keeper_.reset();
+}
+
+bool Output::Unheard() const {
+  const auto since = keeper_->SilentSince();
+  return since != 0 && DeviceKeeper::Clock::now().time_since_epoch().count() - since >=
+                           DeviceKeeper::Clock::duration(kUnheardAfter).count();
 }
 
 void Output::Add(const std::shared_ptr<Stream>& stream) {
@@ -87,7 +94,7 @@ void Output::Add(const std::shared_ptr<Stream>& stream) {
   }
   // Nothing else plays, so the device holds only silence (or the end of a stream let go):
   // the new one is heard at once instead of after the device's whole latency.
-  if (first) device_->DropQueued();
+  if (first) keeper_->DropQueued();
 }
 
 void Output::Remove(const Stream* stream) {
@@ -102,6 +109,11 @@ void Output::Remove(const Stream* stream) {
 
 void Output::Fill(void* self, std::int16_t* samples, std::size_t frames, std::uint64_t queued) {
   auto* output = static_cast<Output*>(self);
+  std::unique_lock turn(output->fillMutex_, std::try_to_lock);
+  if (!turn) {
+    std::fill_n(samples, frames * 2, 0);
+    return;
+  }
   output->clock_->Filling(output->frame_, frames, queued, NowNs());
   const std::size_t period = output->scratch_.size() / 2;
   while (frames > 0) {

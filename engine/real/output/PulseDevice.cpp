@@ -35,6 +35,7 @@ bool PulseDevice::Connect(std::string& error) {
       },
       this);
   const bool ready = ContextReady() && PlaybackReady();
+  open_ = ready;
   if (!ready) {
     error = timedOut_ ? "the PulseAudio server did not answer in time"
                       : pa_strerror(pa_context_errno(context_));
@@ -58,7 +59,8 @@ bool PulseDevice::StartLoop(std::string& error) {
     return false;
   }
   pa_context_set_state_callback(
-      context_, [](pa_context*, void* loop) { SignalLoop(loop); }, loop_);
+      context_, [](pa_context*, void* self) { static_cast<PulseDevice*>(self)->StateChanged(); },
+      this);
   // Never starts a server of its own: without one, SDL's drivers are next.
   if (pa_context_connect(context_, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0) {
     error = pa_strerror(pa_context_errno(context_));
@@ -89,7 +91,8 @@ bool PulseDevice::PlaybackReady() {
   stream_ = pa_stream_new(context_, kStreamName, &format, nullptr);
   if (!stream_) return false;
   pa_stream_set_state_callback(
-      stream_, [](pa_stream*, void* loop) { SignalLoop(loop); }, loop_);
+      stream_, [](pa_stream*, void* self) { static_cast<PulseDevice*>(self)->StateChanged(); },
+      this);
   // The latency is the whole way to the ear: the server splits it between its device and
   // this stream's queue, and asks for a quarter of it at a time.
   pa_buffer_attr attributes{};
@@ -111,6 +114,18 @@ bool PulseDevice::PlaybackReady() {
   return true;
 }
 
+// A server that is killed or restarted fails the context; a stream killed on its own, or left
+// without any sink, fails alone. Either way this device plays no more.
+void PulseDevice::StateChanged() {
+  SignalLoop(loop_);
+  if (!open_ || lost_) return;
+  const bool contextGood = PA_CONTEXT_IS_GOOD(pa_context_get_state(context_));
+  const bool streamGood = stream_ && PA_STREAM_IS_GOOD(pa_stream_get_state(stream_));
+  if (contextGood && streamGood) return;
+  lost_ = true;
+  if (request_.lost) request_.lost();
+}
+
 template <typename Done>
 bool PulseDevice::WaitFor(Done done) {
   while (!done()) {
@@ -123,6 +138,9 @@ bool PulseDevice::WaitFor(Done done) {
 PulseDevice::~PulseDevice() {
   // Stopping joins the loop's thread, which never waits on anything of ours.
   if (loop_) pa_threaded_mainloop_stop(loop_);
+  // Disconnecting changes the states: that is no loss to report.
+  if (context_) pa_context_set_state_callback(context_, nullptr, nullptr);
+  if (stream_) pa_stream_set_state_callback(stream_, nullptr, nullptr);
   if (stream_) {
     pa_stream_disconnect(stream_);
     pa_stream_unref(stream_);

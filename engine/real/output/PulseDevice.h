@@ -28,6 +28,8 @@ class PulseDevice final : public OutputDevice {
 
   void Start() override;
   void DropQueued() override;
+  Opener OfItsKind() const override { return &PulseDevice::Open; }
+  std::string Name() const override { return "PulseAudio"; }
 
  private:
   PulseDevice() = default;
@@ -35,6 +37,8 @@ class PulseDevice final : public OutputDevice {
   bool StartLoop(std::string& error);
   bool ContextReady();
   bool PlaybackReady();
+  // The loop's thread, on a state change of the context or the stream.
+  void StateChanged();
   // Waits on the loop (its lock held) until `done` or the connection's deadline.
   template <typename Done>
   bool WaitFor(Done done);
@@ -46,6 +50,8 @@ class PulseDevice final : public OutputDevice {
   pa_context* context_ = nullptr;
   pa_stream* stream_ = nullptr;
   bool timedOut_ = false;  // guarded by the loop's lock
+  bool open_ = false;      // guarded by the loop's lock; set once connected
+  bool lost_ = false;      // guarded by the loop's lock; the loss was reported
   // The whole way to the ear, in frames: the stream's queue and the server's device.
   std::uint64_t latencyFrames_ = 0;
 };

@@ -55,6 +55,11 @@ SdlDevice::~SdlDevice() {
 
 void SdlDevice::Start() {
   sdl_.PauseAudioDevice(device_, 0);
+  started_ = true;
+}
+
+bool SdlDevice::Lost() const {
+  return started_ && sdl_.GetAudioDeviceStatus(device_) == SDL_AUDIO_STOPPED;
 }
 
 }  // namespace engine

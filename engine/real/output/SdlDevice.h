@@ -21,6 +21,10 @@ class SdlDevice final : public OutputDevice {
   SdlDevice& operator=(const SdlDevice&) = delete;
 
   void Start() override;
+  // SDL stops a device whose hardware or server went away.
+  bool Lost() const override;
+  Opener OfItsKind() const override { return &SdlDevice::Open; }
+  std::string Name() const override { return "SDL's " + driver_ + " driver"; }
   // The driver SDL chose.
   const std::string& Driver() const { return driver_; }
 
@@ -31,6 +35,7 @@ class SdlDevice final : public OutputDevice {
   DeviceRequest request_;
   std::string driver_;
   SDL_AudioDeviceID device_ = 0;
+  bool started_ = false;  // only the thread that owns the device touches it
   // What SDL's driver still holds when it asks for the next period.
   std::uint64_t queued_ = 0;
 };

@@ -35,7 +35,8 @@ Loaded Load() {
                         Resolve(library, "SDL_GetCurrentAudioDriver", sdl.GetCurrentAudioDriver) &&
                         Resolve(library, "SDL_OpenAudioDevice", sdl.OpenAudioDevice) &&
                         Resolve(library, "SDL_PauseAudioDevice", sdl.PauseAudioDevice) &&
-                        Resolve(library, "SDL_CloseAudioDevice", sdl.CloseAudioDevice);
+                        Resolve(library, "SDL_CloseAudioDevice", sdl.CloseAudioDevice) &&
+                        Resolve(library, "SDL_GetAudioDeviceStatus", sdl.GetAudioDeviceStatus);
   if (!complete) loaded.error = std::string(kLibraryName) + " lacks an audio operation";
   return loaded;
 }

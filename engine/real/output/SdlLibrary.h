@@ -18,6 +18,7 @@ struct SdlLibrary {
   decltype(&SDL_OpenAudioDevice) OpenAudioDevice;
   decltype(&SDL_PauseAudioDevice) PauseAudioDevice;
   decltype(&SDL_CloseAudioDevice) CloseAudioDevice;
+  decltype(&SDL_GetAudioDeviceStatus) GetAudioDeviceStatus;
 
   // Any thread. The library, loaded by the first call and kept for the life of the process;
   // nullptr, with the reason in `error`, when it is missing or lacks an operation.

@@ -21,21 +21,27 @@ class PulseOutputTest : public EngineTest {
   void ChooseOutput() override {
     if (LastLineOf("for t in pulseaudio parec pactl; do command -v $t; done | wc -l") != "3")
       SKIP_OR_FAIL_MISSING("pulseaudio, parec or pactl is not installed");
-    const std::string socket = folder_ / "native";
-    server_address_ = "unix:" + socket;
+    server_address_ = "unix:" + Socket();
     std::filesystem::create_directories(folder_ / "run");
+    if (!StartSoundServer()) SKIP_OR_FAIL_MISSING("the private PulseAudio server did not start");
+    setenv("PULSE_SERVER", server_address_.c_str(), 1);
+    unsetenv("SDL_AUDIODRIVER");
+  }
+
+  std::string Socket() { return folder_ / "native"; }
+
+  // A private server with a null sink, on the same socket every time.
+  bool StartSoundServer() {
+    std::filesystem::remove(Socket());
     soundServer_ = std::make_unique<test_support::ChildProcess>(
         std::vector<std::string>{
             "pulseaudio", "-n", "--daemonize=no", "--exit-idle-time=-1", "--use-pid-file=no",
             "--log-target=file:" + (folder_ / "server.log"), "-L",
             "module-null-sink sink_name=test rate=44100", "-L",
-            "module-native-protocol-unix socket=" + socket + " auth-anonymous=1"},
+            "module-native-protocol-unix socket=" + Socket() + " auth-anonymous=1"},
         std::vector<std::string>{"HOME=" + folder_.path(), "XDG_RUNTIME_DIR=" + (folder_ / "run"),
                                  "XDG_CONFIG_HOME=" + (folder_ / "config")});
-    if (!WaitUntil([&] { return std::filesystem::exists(socket); }))
-      SKIP_OR_FAIL_MISSING("the private PulseAudio server did not start");
-    setenv("PULSE_SERVER", server_address_.c_str(), 1);
-    unsetenv("SDL_AUDIODRIVER");
+    return WaitUntil([&] { return std::filesystem::exists(Socket()); });
   }
 
   void TearDown() override {
@@ -99,6 +105,31 @@ TEST_F(PulseOutputTest, ServerGoneWhilePlaying) {
   BASS_ChannelIsActive(stream);
   BASS_ChannelGetLevel(stream);
   EXPECT_TRUE(BASS_Stop());
+  EXPECT_TRUE(BASS_StreamFree(stream));
+  CloseOutput();
+}
+
+// A sound server killed under a playing stream and started again on the same socket, as a
+// crash or an update does: the channel is stalled while nothing can be heard, and the sound
+// comes back on the new server by itself, through one stream.
+TEST_F(PulseOutputTest, SoundComesBackWhenTheServerRestarts) {
+  const HSTREAM stream = Open("/stream?fmt=mp3");
+  ASSERT_NE(stream, 0u);
+  ASSERT_TRUE(BASS_ChannelPlay(stream, kFalse));
+  ASSERT_TRUE(WaitUntil([&] { return BASS_ChannelIsActive(stream) == BASS_ACTIVE_PLAYING; }));
+  soundServer_->Kill();
+  EXPECT_TRUE(WaitUntil([&] { return BASS_ChannelIsActive(stream) == BASS_ACTIVE_STALLED; }, 3s));
+  EXPECT_EQ(BASS_ChannelGetLevel(stream), ~DWORD{0}) << "no level while nothing is heard";
+  std::this_thread::sleep_for(2s);
+  ASSERT_TRUE(StartSoundServer());
+  EXPECT_TRUE(WaitUntil([&] { return BASS_ChannelIsActive(stream) == BASS_ACTIVE_PLAYING; }, 5s));
+  EXPECT_TRUE(WaitUntil([&] { return EngineStreams() == 1; }, 5s));
+  // A server just started records only part of its first second.
+  std::this_thread::sleep_for(1500ms);
+  const std::vector<std::int16_t> back = Record("1.5");
+  ASSERT_GT(back.size(), std::size_t{kRate / 2});
+  EXPECT_GT(Peak(back), 1000);
+  EXPECT_EQ(DominantFrequency(back, kRate), 440);
   EXPECT_TRUE(BASS_StreamFree(stream));
   CloseOutput();
 }
