@@ -134,5 +134,22 @@ TEST_F(PulseOutputTest, SoundComesBackWhenTheServerRestarts) {
   CloseOutput();
 }
 
+// Nothing ties the engine's stream to the sink it started on: when the desktop's default sink
+// changes (headphones plugged in), the stream moves there.
+TEST_F(PulseOutputTest, FollowsTheDefaultSink) {
+  const std::string pactl = "pactl --server=" + server_address_;
+  ASSERT_NE(LastLineOf(pactl + " load-module module-null-sink sink_name=other rate=44100"), "");
+  const std::string other =
+      LastLineOf(pactl + " list short sinks | awk '$2 == \"other\" {print $1}'");
+  ASSERT_NE(other, "");
+  const auto engineSink = [&] {
+    return LastLineOf(pactl + " list short sink-inputs | awk '{print $2}'");
+  };
+  ASSERT_NE(engineSink(), other);
+  ASSERT_TRUE(test_support::RunCommand(
+      {"pactl", "--server=" + server_address_, "set-default-sink", "other"}));
+  EXPECT_TRUE(WaitUntil([&] { return engineSink() == other; }, 5s));
+}
+
 }  // namespace
 }  // namespace enginetest
