@@ -12,6 +12,8 @@ Routes (every one logged; the parameters of a playlist are passed on to its segm
     end_at=K          the playlist ends with segment K (EXT-X-ENDLIST)
     stall_at=K        the playlist stops advancing at segment K
     missing=K         segment K answers 404
+    broken=K,L        segments K and L carry no audio, each between discontinuities:
+                      broken_kind=empty (default) sends no bytes, junk 4 KB of random bytes
     key=1             the segments are announced as AES-128 encrypted
   /hls/master.m3u8  two variants named relative to it: fmt=mp3 at 64 kbit/s and fmt=aac at
                     128 kbit/s (the query is passed on to both)
@@ -139,14 +141,18 @@ class Hls:
                  f"#EXT-X-MEDIA-SEQUENCE:{first}"]
         if self.q.get("key") == "1":
             lines.append('#EXT-X-KEY:METHOD=AES-128,URI="key.bin"')
+        broken = self.broken()
         for n in range(first, last + 1):
-            if n == disc:
+            if n == disc or n in broken or n - 1 in broken:
                 lines.append("#EXT-X-DISCONTINUITY")
             name = self.q.get("fmt2", "mp3") if 0 <= disc <= n else self.q.get("fmt", "aac")
             lines += [f"#EXTINF:{seconds:.3f},", f"seg/{n}.{name}?{query}"]
         if 0 <= end <= last:
             lines.append("#EXT-X-ENDLIST")
         self.h.reply(200, "\n".join(lines) + "\n", PLAYLIST_TYPE)
+
+    def broken(self):
+        return {int(n) for n in self.q.get("broken", "").split(",") if n.strip().isdigit()}
 
     def master(self):
         query = urllib.parse.urlencode({k: v for k, v in self.q.items() if k != "fmt"})
@@ -177,6 +183,8 @@ class Hls:
             song = sequence // max(1, self.int("title_every", 4))
             frames += [("TIT2", f"\x03Song {song}".encode()), ("TPE1", b"\x03Artist")]
         data = id3_tag(frames) + cut.segment(sequence, seconds)
+        if sequence in self.broken():
+            data = os.urandom(4096) if self.q.get("broken_kind") == "junk" else b""
         self.reply_bytes(data, cut.content_type)
 
     def file(self, relative):

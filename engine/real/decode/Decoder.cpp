@@ -8,6 +8,7 @@ extern "C" {
 }
 
 #include <algorithm>
+#include <limits>
 #include <thread>
 #include <vector>
 
@@ -61,6 +62,9 @@ constexpr auto kMaxFullWait = std::chrono::milliseconds(100);  // well inside a 
 constexpr auto kPlayOutWait = std::chrono::milliseconds(20);
 // A radio stream has one audio stream, perhaps beside timed metadata or a picture.
 constexpr unsigned kMaxStreams = 16;
+// Parts after a restart point that open no audio (an empty, truncated or undecodable HLS
+// segment) are skipped this many times in a row before the stream ends.
+constexpr int kMaxSkippedParts = 4;
 // Input frames converted at a time, so the converted buffer stays small whatever the frame.
 constexpr int kConvertFrames = 1024;
 
@@ -129,6 +133,10 @@ class Decoder {
   bool Convert(const AVFrame* frame);
   // After a restart point: a new demuxer and decoder for what follows.
   int Reopen();
+  // Reopen, skipping parts that open no audio; the error of the last attempt when none does.
+  int Restart();
+  // Reads past what is left before the next restart point; false when none is waiting.
+  bool SkipToRestart();
   void TimedMetadata(const AVPacket* packet);
   void MarkedTitles(const AVPacket* packet);
   // Logs why the stream cannot be decoded; returns error.
@@ -248,6 +256,29 @@ int Decoder::Reopen() {
   avio_context_free(&io_);
   index_ = -1;
   return Open();
+}
+
+int Decoder::Restart() {
+  for (int skipped = 0;; ++skipped) {
+    const int error = Reopen();
+    if (error == BASS_OK || stream_->Dead() || skipped == kMaxSkippedParts) return error;
+    // Without a restart point ahead, the next attempt reads what comes next.
+    if (!SkipToRestart() && stream_->ring.Ended()) return error;
+    if (LogEnabled())
+      Log(LogArea::kDecode, LogLevel::kWarning,
+          stream_->options.url + ": a part of the stream opens no audio; skipped");
+  }
+}
+
+bool Decoder::SkipToRestart() {
+  char discard[4096];
+  for (;;) {
+    const std::uint64_t consumed = stream_->ring.Consumed();
+    const std::size_t readable = stream_->marks.ReadableBefore(consumed);
+    if (readable == 0) return stream_->marks.TakeRestart(consumed);
+    if (readable == std::numeric_limits<std::size_t>::max()) return false;
+    if (stream_->ring.Read(discard, std::min(readable, sizeof discard)) <= 0) return false;
+  }
 }
 
 // Titles marked in the ring take effect when the packet at their position is decoded, which
@@ -422,7 +453,7 @@ void Decoder::Run() {
     }
     if (end) {
       // Drained; a restart point goes on with a fresh decoder, anything else is the end.
-      if (!going || !stream_->marks.TakeRestart(stream_->ring.Consumed()) || Reopen() != BASS_OK)
+      if (!going || !stream_->marks.TakeRestart(stream_->ring.Consumed()) || Restart() != BASS_OK)
         break;
     }
   }

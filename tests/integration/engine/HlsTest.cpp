@@ -136,7 +136,25 @@ double Coverage(const std::vector<std::int16_t>& left, std::size_t frames) {
   return windows ? static_cast<double>(covered) / windows : 0;
 }
 
-class HlsTest : public EngineTest {};
+class HlsTest : public EngineTest {
+ protected:
+  // Segments 8 and 9 of `kind` carry no audio, between discontinuities: they are passed over,
+  // the decoder starts afresh on the next good one and the live stream goes on.
+  void ExpectBrokenSegmentsPassedOver(const std::string& kind) {
+    const HSTREAM stream = Open("/hls/live.m3u8?broken_kind=" + kind + "&broken=8,9", kAutoFree);
+    ASSERT_NE(stream, 0u) << BASS_ErrorGetCode();
+    BASS_ChannelPlay(stream, kFalse);
+    const auto pattern = std::string(R"("path": "/hls/seg/(\d+)\.aac")");
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+          const auto numbers = SegmentsRequested(RequestLog(*server_), pattern);
+          return !numbers.empty() && numbers.back() >= 12;
+        },
+        30s));
+    EXPECT_TRUE(WaitUntil([&] { return BASS_ChannelIsActive(stream) == BASS_ACTIVE_PLAYING; }, 5s));
+    EXPECT_TRUE(BASS_ChannelGetTags(stream, BASS_TAG_HTTP)) << "the stream ended";
+  }
+};
 
 // A new title takes effect when its segment plays, not when it is downloaded: here the first
 // segment of a new song is also the first of a new encoding (AAC 550 Hz, then MP3 440 Hz, after
@@ -231,6 +249,14 @@ TEST_F(HlsTest, EndedOrStalledPlaylistsEndTheStreamALostSegmentDoesNot) {
       30s));
   EXPECT_EQ(BASS_ChannelIsActive(stream), BASS_ACTIVE_PLAYING);
   ExpectNoReplayNoSkip(SegmentsRequested(RequestLog(*server_), pattern), 12);
+}
+
+TEST_F(HlsTest, EmptySegmentsArePassedOver) {
+  ExpectBrokenSegmentsPassedOver("empty");
+}
+
+TEST_F(HlsTest, UndecodableSegmentsArePassedOver) {
+  ExpectBrokenSegmentsPassedOver("junk");
 }
 
 TEST_F(HlsTest, EncryptedStreamFailsWithItsCode) {
