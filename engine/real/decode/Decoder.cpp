@@ -60,8 +60,10 @@ constexpr std::uint64_t kRecognizeBytes = 128 * 1024;
 constexpr auto kMinFullWait = std::chrono::milliseconds(5);
 constexpr auto kMaxFullWait = std::chrono::milliseconds(100);  // well inside a 500 ms ring
 constexpr auto kPlayOutWait = std::chrono::milliseconds(20);
-// A radio stream has one audio stream, perhaps beside timed metadata or a picture.
-constexpr unsigned kMaxStreams = 16;
+// A radio stream has one audio stream, perhaps beside timed metadata, a picture or (in a muxed
+// HLS variant) video. Each stream's index and tables stay under the allocation cap alone, but
+// many of them add up: an MP4 declaring 16 long tracks held 210 MB for the stream's life.
+constexpr unsigned kMaxStreams = 4;
 // Parts after a restart point that open no audio (an empty, truncated or undecodable HLS
 // segment) are skipped this many times in a row before the stream ends.
 constexpr int kMaxSkippedParts = 4;
@@ -209,6 +211,12 @@ int Decoder::Open() {
       index_ = static_cast<int>(i);
   }
   if (index_ < 0) return Refuse(BASS_ERROR_FILEFORM, "no audio in the stream");
+  // What is not played is not read into packets: video, further audio, pictures.
+  for (unsigned i = 0; i < format_->nb_streams; ++i) {
+    AVStream* other = format_->streams[i];
+    if (static_cast<int>(i) != index_ && other->codecpar->codec_id != AV_CODEC_ID_TIMED_ID3)
+      other->discard = AVDISCARD_ALL;
+  }
   // What the headers carried is the start, not a change.
   format_->streams[index_]->event_flags &= ~AVSTREAM_EVENT_FLAG_METADATA_UPDATED;
   format_->event_flags &= ~AVFMT_EVENT_FLAG_METADATA_UPDATED;
