@@ -14,6 +14,8 @@ Routes (every one logged; the parameters of a playlist are passed on to its segm
     missing=K         segment K answers 404
     broken=K,L        segments K and L carry no audio, each between discontinuities:
                       broken_kind=empty (default) sends no bytes, junk 4 KB of random bytes
+    freeze_at=K       segment K's first reply sends its headers and half its body, then nothing
+                      (its socket stays open); asked again, it is served whole
     key=1             the segments are announced as AES-128 encrypted
   /hls/master.m3u8  two variants named relative to it: fmt=mp3 at 64 kbit/s and fmt=aac at
                     128 kbit/s (the query is passed on to both)
@@ -185,6 +187,10 @@ class Hls:
         data = id3_tag(frames) + cut.segment(sequence, seconds)
         if sequence in self.broken():
             data = os.urandom(4096) if self.q.get("broken_kind") == "junk" else b""
+        if sequence == self.int("freeze_at", -1) and sequence not in self.server.hls_frozen:
+            self.server.hls_frozen.add(sequence)
+            self.reply_bytes(data, cut.content_type, len(data) // 2)
+            return self.h.freeze()
         self.reply_bytes(data, cut.content_type)
 
     def file(self, relative):
@@ -200,10 +206,11 @@ class Hls:
         ctype = FILE_TYPES.get(os.path.splitext(path)[1], "application/octet-stream")
         self.reply_bytes(data, ctype)
 
-    def reply_bytes(self, data, ctype):
+    def reply_bytes(self, data, ctype, sent=None):
+        """The reply for `data`, of which only the first `sent` bytes when given."""
         head = (f"HTTP/1.0 200 OK\r\nContent-Type: {ctype}\r\nContent-Length: {len(data)}\r\n"
                 "Connection: close\r\n\r\n")
-        self.h.send(head.encode("latin-1") + data)
+        self.h.send(head.encode("latin-1") + data[:sent])
 
 
 def setup(server, files):
@@ -211,3 +218,4 @@ def setup(server, files):
     server.hls_epoch = time.monotonic()
     server.hls_cuts = {}
     server.hls_files = files
+    server.hls_frozen = set()  # the segments of freeze_at already frozen once

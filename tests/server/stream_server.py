@@ -62,7 +62,7 @@ Routes (every one logged)
   /_log           the request log as JSON lines (not logged itself)
   /_drop          closes every open stream connection (the server stays up)
   /hls/... /files/...   HTTP Live Streaming, see hls_stream.py
-  /_outage /_connections and /stream?live=1: see outage.py
+  /_outage /_freeze /_connections and /stream?live=1: see outage.py
   /hostile/NAME   replies built to hurt a player, see hostile.py
 """
 
@@ -153,6 +153,7 @@ class Handler(socketserver.BaseRequestHandler):
 
     def handle(self):
         self.dropped_at = self.server.drop_generation
+        self.frozen_at = self.server.outages.freezes
         try:
             if self.server.tls:
                 self.request.settimeout(REQUEST_TIMEOUT)
@@ -285,7 +286,14 @@ class Handler(socketserver.BaseRequestHandler):
 
     def send(self, data):
         self.check_drop()
+        if self.server.outages.freezes != self.frozen_at:
+            self.freeze()
         self.request.sendall(data)
+
+    def freeze(self):
+        """Sends nothing more; the connection ends when the client leaves (see outage.py)."""
+        self.wait(self.server.max_seconds)
+        raise Drop()
 
     def wait(self, seconds):
         """Sleeps up to `seconds`, ending early when the client closes or /_drop is asked."""

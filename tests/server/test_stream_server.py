@@ -203,6 +203,18 @@ class StreamServerTest(unittest.TestCase):
         self.assertEqual(len(metas), 10000, "flood sends unpaced")
         self.assertIn(b"Flood title 10000'", metas[-1])
 
+    def test_freeze_holds_open_connections_and_serves_new_ones(self):
+        c = self.client("/stream")
+        c.head()
+        self.assertEqual(len(c.read(65536)), 65536, "the burst")
+        with urllib.request.urlopen(self.server.url("/_freeze"), timeout=10) as r:
+            self.assertEqual(r.read(), b"frozen\n")
+        c.read(1 << 20, seconds=1.0)  # what was on its way before the freeze
+        self.assertEqual(c.read(1, seconds=1.0), b"", "frozen")
+        fresh = self.client("/stream")
+        self.assertEqual(fresh.head()[0], "HTTP/1.0 200 OK")
+        self.assertEqual(len(fresh.read(65536)), 65536, "a new connection is served")
+
     def test_slow_replies_stay_slow(self):
         c = self.client("/stream?drip=1")
         c.head()
@@ -289,6 +301,14 @@ class HlsRoutesTest(unittest.TestCase):
         master = self.get("/hls/master.m3u8?titles=1")[2].decode()
         self.assertIn("BANDWIDTH=128000", master)
         self.assertIn("live.m3u8?fmt=aac&titles=1", master)
+
+    def test_frozen_segment_sends_half_then_the_whole_when_asked_again(self):
+        c = Client(self.server.port, "/hls/seg/3.aac?freeze_at=3")
+        self.addCleanup(c.close)
+        _, fields, _ = c.head()
+        length = int(fields["content-length"])
+        self.assertEqual(len(c.read(length, seconds=1.5)), length // 2)
+        self.assertEqual(len(self.get("/hls/seg/3.aac?freeze_at=3")[2]), length)
 
     def test_files_stay_inside_their_folder(self):
         self.assertEqual(self.get("/files/a.m3u8")[:2], (200, "application/vnd.apple.mpegurl"))

@@ -1,6 +1,9 @@
 #include "engine/real/net/CurlRequest.h"
 
+#include <algorithm>
+
 #include "engine/Log.h"
+#include "engine/real/net/Quiet.h"
 
 namespace engine {
 
@@ -85,10 +88,12 @@ CURLcode CurlRequest::Perform(CURL* easy) {
   bool late = false;
   while (running && !stream_.Dead() && !(late = settings_.late && settings_.late())) {
     if (curl_multi_perform(multi, &running) != CURLM_OK) break;
-    if (running) curl_multi_poll(multi, nullptr, 0, static_cast<int>(settings_.pollMs), nullptr);
+    // After the perform: what already waits on the socket is no quiet.
+    if (running && (frozen_ = quietUntil_ && Clock::now() >= *quietUntil_)) break;
+    if (running) curl_multi_poll(multi, nullptr, 0, PollMs(), nullptr);
   }
   int left = 0;
-  CURLcode result = late ? CURLE_OPERATION_TIMEDOUT : CURLE_ABORTED_BY_CALLBACK;
+  CURLcode result = late || frozen_ ? CURLE_OPERATION_TIMEDOUT : CURLE_ABORTED_BY_CALLBACK;
   while (CURLMsg* message = curl_multi_info_read(multi, &left)) {
     if (message->msg == CURLMSG_DONE) result = message->data.result;
   }
@@ -99,9 +104,38 @@ CURLcode CurlRequest::Perform(CURL* easy) {
   return result;
 }
 
+// Wakes on time to tell a frozen connection, however seldom the transfer looks otherwise.
+int CurlRequest::PollMs() const {
+  long wait = settings_.pollMs;
+  if (quietUntil_) {
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(*quietUntil_ - Clock::now());
+    wait = std::clamp<long>(left.count() + 1, 1, wait);
+  }
+  return static_cast<int>(wait);
+}
+
+// A byte arrived; measured once its handler returned, since a full ring holds the handler
+// back, and that is no silence of the server's.
+void CurlRequest::Heard() {
+  if (!settings_.endsWhenQuiet || !settings_.endsWhenQuiet()) {
+    quietUntil_.reset();
+    return;
+  }
+  quietLimit_ = QuietLimit(stream_);
+  quietUntil_ = Clock::now() + quietLimit_;
+}
+
 int CurlRequest::Ended(CURLcode result) {
   if (error_ != BASS_OK) return error_;
   if (stopped_ || result == CURLE_OK) return BASS_OK;
+  if (frozen_) {
+    if (LogEnabled())
+      Log(LogArea::kNet, LogLevel::kWarning,
+          url_ + ": no byte for " + std::to_string(quietLimit_.count()) +
+              " ms, the connection is taken for frozen");
+    return BASS_ERROR_TIMEOUT;
+  }
   if (!stream_.Dead() && LogEnabled()) {
     Log(LogArea::kNet, LogLevel::kWarning,
         url_ + ": " + (*curlError_ ? curlError_ : curl_easy_strerror(result)) + " (curl " +
@@ -113,11 +147,14 @@ int CurlRequest::Ended(CURLcode result) {
 size_t CurlRequest::OnHeader(char* data, size_t size, size_t count, void* self) {
   auto* request = static_cast<CurlRequest*>(self);
   const std::size_t bytes = size * count;
+  request->Heard();
   switch (request->headers_.Add(std::string_view(data, bytes))) {
     case HeaderLines::Result::kMore:
       return bytes;
     case HeaderLines::Result::kComplete:
-      return request->HeadersDone() ? bytes : 0;
+      if (!request->HeadersDone()) return 0;
+      request->Heard();  // the reply handler may have begun the stream
+      return bytes;
     case HeaderLines::Result::kTooLarge:
       request->Fail(BASS_ERROR_MEM);
       return 0;
@@ -147,10 +184,12 @@ size_t CurlRequest::OnBody(char* data, size_t size, size_t count, void* self) {
   auto* request = static_cast<CurlRequest*>(self);
   const std::size_t bytes = size * count;
   if (request->stream_.Dead()) return 0;
-  if (!request->accepted_) return bytes;
-  if ((*request->body_)(data, bytes)) return bytes;
-  request->stopped_ = true;
-  return 0;
+  if (request->accepted_ && !(*request->body_)(data, bytes)) {
+    request->stopped_ = true;
+    return 0;
+  }
+  request->Heard();
+  return bytes;
 }
 
 int CurlRequest::OnProgress(void* self, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {

@@ -116,6 +116,8 @@ Transfer::Outcome Transfer::Run() {
   settings.icy = true;
   settings.pollMs = again_ ? 250 : 1000;
   settings.late = [&] { return PastReplyDeadline(replyDeadline); };
+  // Once audio flows, a frozen connection of a live stream is replaced like a dropped one.
+  settings.endsWhenQuiet = [this] { return mode_ == Mode::kAudio && !stream_->ContentLength(); };
   CurlRequest request(*stream_, url_, std::move(settings));
   request_ = &request;
   const int error =

@@ -10,6 +10,7 @@ WholeBody FetchWhole(Stream& stream, const std::string& url, std::size_t limit,
                      std::chrono::milliseconds within) {
   CurlRequest::Settings settings;
   settings.totalMs = static_cast<long>(stream.options.timeoutMs + within.count());
+  settings.endsWhenQuiet = CurlRequest::Always;
   CurlRequest request(stream, url, std::move(settings));
   WholeBody reply;
   auto& body = reply.body;
@@ -24,6 +25,7 @@ WholeBody FetchWhole(Stream& stream, const std::string& url, std::size_t limit,
     body.append(data, size);
     return true;
   });
+  reply.frozen = request.Frozen();
   reply.url = request.FinalUrl();
   reply.headers = request.Headers().Series();
   return reply;

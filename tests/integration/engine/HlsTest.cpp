@@ -1,10 +1,12 @@
 // HLS stations: live playlists from the test server (packed audio with ID3 titles, master,
-// discontinuity, end, stall, a lost segment, encryption) and a real packager's live output.
+// discontinuity, end, stall, a lost or frozen segment, encryption) and a real packager's live
+// output.
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -249,6 +251,28 @@ TEST_F(HlsTest, EndedOrStalledPlaylistsEndTheStreamALostSegmentDoesNot) {
       30s));
   EXPECT_EQ(BASS_ChannelIsActive(stream), BASS_ACTIVE_PLAYING);
   ExpectNoReplayNoSkip(SegmentsRequested(RequestLog(*server_), pattern), 12);
+}
+
+// A segment whose connection froze halfway is asked for again on a new connection rather
+// than lost; the stream plays on, each segment heard once.
+TEST_F(HlsTest, FrozenSegmentIsFetchedAgain) {
+  constexpr int kFrozen = 10;
+  const HSTREAM stream = Open("/hls/live.m3u8?freeze_at=" + std::to_string(kFrozen));
+  ASSERT_NE(stream, 0u) << BASS_ErrorGetCode();
+  BASS_ChannelPlay(stream, kFalse);
+  const auto pattern = std::string(R"("path": "/hls/seg/(\d+)\.aac", "query": \{"freeze_at")");
+  ASSERT_TRUE(WaitUntil(
+      [&] {
+        const auto numbers = SegmentsRequested(RequestLog(*server_), pattern);
+        return !numbers.empty() && numbers.back() >= kFrozen + 3;
+      },
+      30s));
+  EXPECT_EQ(BASS_ChannelIsActive(stream), BASS_ACTIVE_PLAYING);
+  auto numbers = SegmentsRequested(RequestLog(*server_), pattern);
+  EXPECT_EQ(std::count(numbers.begin(), numbers.end(), kFrozen), 2);
+  if (const auto again = std::find(numbers.begin(), numbers.end(), kFrozen); again != numbers.end())
+    numbers.erase(again);
+  ExpectNoReplayNoSkip(numbers);
 }
 
 TEST_F(HlsTest, EmptySegmentsArePassedOver) {

@@ -103,9 +103,10 @@ TEST_F(EngineTest, LevelsOnlyWhilePlaying) {
   EXPECT_EQ(BASS_ChannelIsActive(stream), BASS_ACTIVE_STOPPED);
 }
 
-// A stream that runs dry is stalled, and plays again once the buffer has refilled.
+// A stream that runs dry is stalled, and plays again once the buffer has refilled. Its server
+// sends at half the stream's rate: a connection that went quiet instead would be replaced.
 TEST_F(EngineTest, StallsAndResumes) {
-  const HSTREAM stream = Open("/stream?fmt=mp3&burst=16000&stall_after=80000&stall_for=3");
+  const HSTREAM stream = Open("/stream?fmt=mp3&burst=16000&kbps=64&br=128");
   ASSERT_NE(stream, 0u);
   BASS_ChannelPlay(stream, kFalse);
   EXPECT_TRUE(WaitUntil([&] { return BASS_ChannelIsActive(stream) == BASS_ACTIVE_STALLED; }));

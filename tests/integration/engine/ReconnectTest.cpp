@@ -1,5 +1,6 @@
-// A playing live stream whose server drops it or goes away for a while comes back by itself,
-// without the listener hearing anything twice, and nothing comes back once it is stopped.
+// A playing live stream whose server drops it, goes away for a while or whose connection
+// freezes comes back by itself, without the listener hearing anything twice, and nothing
+// comes back once it is stopped.
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -136,6 +137,9 @@ class ReconnectTest : public EngineTest {
     ASSERT_EQ(Get(server_->Port(), "/_outage?seconds=" + std::to_string(seconds)), "down\n");
   }
 
+  // Every connection open now sends nothing more; new ones are served.
+  void Freeze() { ASSERT_EQ(Get(server_->Port(), "/_freeze"), "frozen\n"); }
+
   int OpenConnections() { return std::atoi(Get(server_->Port(), "/_connections").c_str()); }
 
   // Plays until `frames` of sound are captured, recording whether the channel ever stalled.
@@ -151,17 +155,37 @@ class ReconnectTest : public EngineTest {
   std::string steps_;
 };
 
-// The stream's own buffer outlasts a one-second drop: no stall, no step missed or repeated,
-// and the bytes handed on are one unbroken stretch of what the station sent.
-TEST_F(ReconnectTest, ShortDropIsNotHeard) {
+// How a playing stream loses its connection for a moment.
+enum class Loss {
+  kDrop,    // the server closes it and refuses new ones for a while
+  kFreeze,  // it stays open and brings nothing more, twice: the first connection, then its
+            // replacement; new ones are served at once
+};
+
+std::string LossName(const ::testing::TestParamInfo<Loss>& info) {
+  return info.param == Loss::kDrop ? "Drop" : "Freeze";
+}
+
+class BriefLossTest : public ReconnectTest, public ::testing::WithParamInterface<Loss> {};
+
+// The stream's own buffer outlasts a one-second drop, and a frozen connection is known and
+// replaced long before the buffer runs dry: no stall, no step missed or repeated, and the
+// bytes handed on are one unbroken stretch of what the station sent.
+TEST_P(BriefLossTest, IsNotHeard) {
   Received received;
   const HSTREAM stream = OpenLive(&received);
   ASSERT_NE(stream, 0u) << BASS_ErrorGetCode();
   ASSERT_TRUE(BASS_ChannelPlay(stream, kFalse));
   bool starting = false, stalled = false;
   ASSERT_TRUE(PlayUntil(stream, 3 * kRate, &starting));
-  Outage(1);
-  ASSERT_TRUE(PlayUntil(stream, 9 * kRate, &stalled));
+  if (GetParam() == Loss::kDrop) {
+    Outage(1);
+  } else {
+    Freeze();
+    ASSERT_TRUE(PlayUntil(stream, 6 * kRate, &stalled));
+    Freeze();
+  }
+  ASSERT_TRUE(PlayUntil(stream, 10 * kRate, &stalled));
   EXPECT_FALSE(stalled);
   EXPECT_EQ(OpenConnections(), 1);
   CloseOutput();
@@ -174,6 +198,9 @@ TEST_F(ReconnectTest, ShortDropIsNotHeard) {
   for (std::size_t i = 1; i < advances.size(); ++i)
     EXPECT_EQ(advances[i], 1) << ::testing::PrintToString(advances);
 }
+
+INSTANTIATE_TEST_SUITE_P(ReconnectTest, BriefLossTest,
+                         ::testing::Values(Loss::kDrop, Loss::kFreeze), LossName);
 
 // Longer than the buffer: the channel stalls, is playing again soon after the server accepts,
 // and what it plays next goes forward from where it stopped.
@@ -230,11 +257,13 @@ void CountTitle(HSYNC, DWORD, DWORD, void* user) {
   ++*static_cast<std::atomic<int>*>(user);
 }
 
-// A Windows Media session whose connection ends is asked to play again: the sound goes on
-// (its buffer may well outlast the outage), and the title the header's commands name again
-// is no news. The header names it two seconds in, paced, so that it comes after the sync is
-// set: a sync hears nothing fired during the creation.
-TEST_F(ReconnectTest, WindowsMediaSessionPlaysAgain) {
+class WindowsMediaLossTest : public ReconnectTest, public ::testing::WithParamInterface<Loss> {};
+
+// A Windows Media session whose connection ends or freezes is asked to play again: the sound
+// goes on (its buffer may well outlast the outage), and the title the header's commands name
+// again is no news. The header names it two seconds in, paced, so that it comes after the sync
+// is set: a sync hears nothing fired during the creation.
+TEST_P(WindowsMediaLossTest, SessionPlaysAgain) {
   const HSTREAM stream = BASS_StreamCreateURL(
       server_->Url("/mmsh?header_scripts=Live%20Song&script_from=2&burst=0").c_str(), 0,
       BASS_STREAM_BLOCK, nullptr, nullptr);
@@ -245,8 +274,6 @@ TEST_F(ReconnectTest, WindowsMediaSessionPlaysAgain) {
   bool stalled = false;
   ASSERT_TRUE(PlayUntil(stream, 2 * kRate, &stalled));
   ASSERT_TRUE(WaitUntil([&] { return titles == 1; }));
-  Outage(3);
-  // Describe, play, and play again once the server accepts.
   const auto requests = [&] {
     const std::string log = Get(server_->Port(), "/_log");
     std::size_t count = 0;
@@ -255,7 +282,14 @@ TEST_F(ReconnectTest, WindowsMediaSessionPlaysAgain) {
       ++count;
     return count;
   };
-  EXPECT_TRUE(WaitUntil([&] { return requests() >= 3; }, 10s));
+  const std::size_t before = requests();
+  if (GetParam() == Loss::kDrop) {
+    Outage(3);
+  } else {
+    Freeze();
+  }
+  // Played again once the server accepts, or once the frozen connection is known.
+  EXPECT_TRUE(WaitUntil([&] { return requests() > before; }, 10s));
   EXPECT_TRUE(WaitUntil([&] { return BASS_ChannelIsActive(stream) == BASS_ACTIVE_PLAYING; }, 6s));
   const std::size_t back = FileFrames(capture_);
   // Paced, the session is past its command again well before this.
@@ -264,6 +298,9 @@ TEST_F(ReconnectTest, WindowsMediaSessionPlaysAgain) {
   CloseOutput();
   EXPECT_EQ(DominantFrequency(ReadLeft(capture_, back), kRate), 990);
 }
+
+INSTANTIATE_TEST_SUITE_P(ReconnectTest, WindowsMediaLossTest,
+                         ::testing::Values(Loss::kDrop, Loss::kFreeze), LossName);
 
 // A player that starts over while the channel stalls frees the reconnecting stream and creates
 // a new one on the same address: that creation waits for the server rather than failing at

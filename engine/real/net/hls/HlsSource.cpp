@@ -44,6 +44,7 @@ class HlsSource final : public Producer {
   bool Follow(HlsPlaylist playlist);
   bool Reload(HlsPlaylist& playlist, bool& changed);
   bool PlaySegment(const HlsSegment& segment, std::string_view map, double targetSeconds);
+  WholeBody FetchSegment(const std::string& uri, Millis within);
   bool WriteSegment(std::string_view bytes);
   bool Write(const char* data, std::size_t size);
   // No effect on the stream once it is ready, which then just ends.
@@ -179,7 +180,7 @@ bool HlsSource::Reload(HlsPlaylist& playlist, bool& changed) {
 bool HlsSource::PlaySegment(const HlsSegment& segment, std::string_view map, double targetSeconds) {
   const auto within = Scaled(std::max(segment.seconds, targetSeconds), 2);
   const auto uri = ResolveHlsUri(url_, segment.uri);
-  auto reply = uri ? FetchWhole(*stream_, *uri, kMaxSegmentBytes, within) : WholeBody{};
+  auto reply = uri ? FetchSegment(*uri, within) : WholeBody{};
   if (!uri) reply.error = BASS_ERROR_PLAYLIST;
   if (stream_->Dead()) return false;
   if (reply.error != BASS_OK) {
@@ -204,6 +205,16 @@ bool HlsSource::PlaySegment(const HlsSegment& segment, std::string_view map, dou
     }
   }
   return WriteSegment(reply.body);
+}
+
+// A segment whose connection froze is asked for again on a new one rather than lost; each
+// frozen try counts among the failures in a row.
+WholeBody HlsSource::FetchSegment(const std::string& uri, Millis within) {
+  for (;;) {
+    auto reply = FetchWhole(*stream_, uri, kMaxSegmentBytes, within);
+    if (!reply.frozen || failures_ + 1 >= kMaxFailures || stream_->Dead()) return reply;
+    ++failures_;
+  }
 }
 
 // Packed audio loses its ID3 tags on the way; their title is marked where the segment starts.

@@ -100,8 +100,9 @@ class Session final : public Producer {
   std::uint64_t packets_ = 0;
 };
 
-// A broadcast whose connection ended without its end chunk is asked for again in the same
-// session; the server answers with the header, which is taken as an unchanged header change.
+// A broadcast whose connection ended (or froze: CurlRequest's quiet rule) without its end
+// chunk is asked for again in the same session; the server answers with the header, which is taken
+// as an unchanged header change.
 Producer::Ended Session::Run(StreamWriter& writer) {
   writer_ = &writer;
   if (Describe()) Replay();
@@ -255,6 +256,7 @@ void Session::Play() {
   MmshChunks chunks;
   CurlRequest::Settings settings;
   settings.lines = PlayRequest();
+  settings.endsWhenQuiet = CurlRequest::Always;
   CurlRequest request(*stream_, url_, std::move(settings));
   const int error = request.Run({}, [&](const char* data, std::size_t size) {
     if (chunks.Feed(data, size, [&](MmshChunks::Type type, std::string_view payload) {
