@@ -137,13 +137,14 @@ TEST_F(PulseOutputTest, SoundComesBackWhenTheServerRestarts) {
 // Nothing ties the engine's stream to the sink it started on: when the desktop's default sink
 // changes (headphones plugged in), the stream moves there.
 TEST_F(PulseOutputTest, FollowsTheDefaultSink) {
-  const std::string pactl = "pactl --server=" + server_address_;
-  ASSERT_NE(LastLineOf(pactl + " load-module module-null-sink sink_name=other rate=44100"), "");
-  const std::string other =
-      LastLineOf(pactl + " list short sinks | awk '$2 == \"other\" {print $1}'");
+  ASSERT_TRUE(test_support::RunCommand({"pactl", "--server=" + server_address_, "load-module",
+                                        "module-null-sink", "sink_name=other", "rate=44100"}));
+  const std::string other = LastLineOf("pactl --server=" + server_address_ +
+                                       " list short sinks | awk '$2 == \"other\" {print $1}'");
   ASSERT_NE(other, "");
   const auto engineSink = [&] {
-    return LastLineOf(pactl + " list short sink-inputs | awk '{print $2}'");
+    return LastLineOf("pactl --server=" + server_address_ +
+                      " list short sink-inputs | awk '{print $2}'");
   };
   ASSERT_NE(engineSink(), other);
   ASSERT_TRUE(test_support::RunCommand(
