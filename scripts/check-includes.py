@@ -19,13 +19,15 @@ LINKS = {
     "engine": [],  # engine_api: the operation set and its dispatch
     # engine_parsers, engine_real, and `engine` that installs it: one target, divided by the
     # thread that runs each folder. Decode never includes net; output never includes net or
-    # decode; no producer (net/icy, net/mmsh, net/hls) includes another, and only the place
-    # that chooses a producer includes them all.
+    # decode; no producer (net/icy, net/mmsh, net/hls) includes another; only the place that
+    # chooses a producer (Network.cpp) includes them all, and the request that tells what a
+    # reply is (AddressRequest.cpp) the Windows Media and HLS recognisers.
     "engine/real": [
         "engine/real/core",
         "engine/real/tags",
         "engine/real/net",
         "engine/real/net/Network.cpp",
+        "engine/real/net/AddressRequest.cpp",
         "engine/real/decode",
         "engine/real/output",
     ],
@@ -35,6 +37,11 @@ LINKS = {
     "engine/real/net/Network.cpp": [
         "engine/real/net",
         "engine/real/net/icy",
+        "engine/real/net/mmsh",
+        "engine/real/net/hls",
+    ],
+    "engine/real/net/AddressRequest.cpp": [
+        "engine/real/net",
         "engine/real/net/mmsh",
         "engine/real/net/hls",
     ],

@@ -2,6 +2,12 @@
 
 namespace engine {
 
+void StreamWriter::PublishHeaders(bool icy, std::string series, std::string contentType,
+                                  std::optional<std::uint64_t> contentLength, bool icyMetadata) {
+  stream_.PublishHeaders(icy, std::move(series), std::move(contentType), contentLength,
+                         icyMetadata);
+}
+
 bool StreamWriter::Bytes(const char* data, std::size_t size) {
   if (!stream_.ring.Write(data, size)) return false;
   const auto& options = stream_.options;
