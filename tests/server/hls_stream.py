@@ -12,6 +12,7 @@ Routes (every one logged; the parameters of a playlist are passed on to its segm
     end_at=K          the playlist ends with segment K (EXT-X-ENDLIST)
     stall_at=K        the playlist stops advancing at segment K
     missing=K         segment K answers 404
+    missing_from=K    segment K and every later one answer 404 (the playlist goes on)
     broken=K,L        segments K and L carry no audio, each between discontinuities:
                       broken_kind=empty (default) sends no bytes, junk 4 KB of random bytes
     freeze_at=K       segment K's first reply sends its headers and half its body, then nothing
@@ -170,7 +171,8 @@ class Hls:
             sequence = int(number)
         except ValueError:
             return self.h.reply(404, "no such segment\n")
-        if sequence == self.int("missing", -1) or sequence > self.current():
+        if sequence == self.int("missing", -1) or sequence > self.current() or \
+                0 <= self.int("missing_from", -1) <= sequence:
             return self.h.reply(404, "no such segment\n")
         disc = self.int("disc_at", -1)
         name = self.q.get("fmt2", "mp3") if 0 <= disc <= sequence else self.q.get("fmt", "aac")

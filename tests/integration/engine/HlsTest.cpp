@@ -283,6 +283,16 @@ TEST_F(HlsTest, UndecodableSegmentsArePassedOver) {
   ExpectBrokenSegmentsPassedOver("junk");
 }
 
+// Segments that all fail end the stream, however well its playlist goes on loading: good
+// reloads do not wipe out the segments' failures.
+TEST_F(HlsTest, SegmentsThatAllFailEndTheStream) {
+  const HSTREAM stream = Open("/hls/live.m3u8?missing_from=8", kAutoFree);
+  ASSERT_NE(stream, 0u) << BASS_ErrorGetCode();
+  BASS_ChannelPlay(stream, kFalse);
+  EXPECT_TRUE(WaitUntil([&] { return !BASS_ChannelGetTags(stream, BASS_TAG_HTTP); }, 30s))
+      << "the stream stalled for good instead of ending";
+}
+
 TEST_F(HlsTest, EncryptedStreamFailsWithItsCode) {
   EXPECT_EQ(Open("/hls/live.m3u8?key=1"), 0u);
   EXPECT_EQ(BASS_ErrorGetCode(), BASS_ERROR_PROTOCOL);

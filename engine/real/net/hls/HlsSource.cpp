@@ -6,6 +6,7 @@
 
 #include "engine/real/net/WholeBody.h"
 #include "engine/real/net/hls/HlsPlaylist.h"
+#include "engine/real/net/hls/HlsSchedule.h"
 #include "engine/real/net/hls/HlsSegment.h"
 
 namespace engine {
@@ -22,12 +23,6 @@ constexpr std::size_t kMaxMapBytes = 1024 * 1024;
 constexpr int kMaxMasterDepth = 2;
 // Failed GETs in a row before the stream is given up.
 constexpr int kMaxFailures = 3;
-// A live playlist that brings nothing new for this many target durations is off the air.
-constexpr int kStaleTargets = 8;
-
-Millis Scaled(double seconds, double factor) {
-  return Millis(static_cast<long>(seconds * factor * 1000));
-}
 
 class HlsSource final : public Producer {
  public:
@@ -42,9 +37,10 @@ class HlsSource final : public Producer {
  private:
   std::optional<HlsPlaylist> MediaPlaylist(std::string url, std::string body);
   bool Follow(HlsPlaylist playlist);
-  bool Reload(HlsPlaylist& playlist, bool& changed);
-  bool PlaySegment(const HlsSegment& segment, std::string_view map, double targetSeconds);
+  bool Reload(HlsPlaylist& playlist);
+  bool PlaySegment(const HlsSegment& segment, std::string_view map);
   WholeBody FetchSegment(const std::string& uri, Millis within);
+  WholeBody Request(const std::string& url, std::size_t limit, Millis within);
   bool WriteSegment(std::string_view bytes);
   bool Write(const char* data, std::size_t size);
   // No effect on the stream once it is ready, which then just ends.
@@ -63,9 +59,13 @@ class HlsSource final : public Producer {
   std::string lastBody_;  // to tell a changed reload from an unchanged one
   std::string map_;       // the initialisation section written last
   std::optional<std::string> title_;
+  HlsSchedule schedule_{Clock::now(), 0};  // set afresh when the media playlist is in hand
   bool published_ = false;
   bool failed_ = false;
-  int failures_ = 0;
+  // Counted apart: a good reload says nothing of the segments, so segments that all fail
+  // end the stream however well the playlist loads.
+  int reloadFailures_ = 0;
+  int segmentFailures_ = 0;
 };
 
 Producer::Ended HlsSource::Run(StreamWriter& writer) {
@@ -111,9 +111,7 @@ std::optional<HlsPlaylist> HlsSource::MediaPlaylist(std::string url, std::string
 
 bool HlsSource::Follow(HlsPlaylist playlist) {
   std::optional<std::uint64_t> next;  // the sequence number of the next segment to play
-  auto loaded = Clock::now();
-  auto advanced = loaded;
-  bool changed = true;
+  schedule_ = HlsSchedule(Clock::now(), playlist.targetSeconds);
   while (!stream_->Dead()) {
     if (playlist.encrypted) {
       Fail(BASS_ERROR_PROTOCOL);
@@ -133,43 +131,39 @@ bool HlsSource::Follow(HlsPlaylist playlist) {
       // Segments that left the window before we got to them are lost; go on with the oldest.
       next = std::max(*next, first);
       for (std::size_t i = static_cast<std::size_t>(*next - first); i < segments.size(); ++i) {
-        if (!PlaySegment(segments[i], playlist.MapOf(segments[i]), playlist.targetSeconds))
-          return false;
+        if (!PlaySegment(segments[i], playlist.MapOf(segments[i]))) return false;
         next = segments[i].sequence + 1;
-        advanced = Clock::now();
-        // A live window slides on while we write: reload on time to keep up with it.
-        if (!playlist.ended && Clock::now() >= loaded + Scaled(playlist.targetSeconds, 1)) break;
+        schedule_.Advanced(Clock::now());
+        if (!playlist.ended && schedule_.ReloadDue(Clock::now())) break;
       }
       if (playlist.ended && *next > last) return true;
     } else if (playlist.ended) {
       return true;
     }
-    if (Clock::now() - advanced > Scaled(playlist.targetSeconds, kStaleTargets)) {
+    if (schedule_.Stale(Clock::now())) {
       Fail(BASS_ERROR_TIMEOUT);
       return false;
     }
-    // RFC 8216 6.3.4: a target duration after a changed load, half of it otherwise.
-    if (!SleepUntil(loaded + Scaled(playlist.targetSeconds, changed ? 1 : 0.5))) return false;
-    loaded = Clock::now();
-    if (!Reload(playlist, changed)) return false;
+    if (!SleepUntil(schedule_.NextReload())) return false;
+    if (!Reload(playlist)) return false;
   }
   return false;
 }
 
-bool HlsSource::Reload(HlsPlaylist& playlist, bool& changed) {
-  auto reply =
-      FetchWhole(*stream_, url_, HlsPlaylist::kMaxPlaylistBytes, Scaled(playlist.targetSeconds, 1));
+bool HlsSource::Reload(HlsPlaylist& playlist) {
+  const auto began = Clock::now();
+  auto reply = Request(url_, HlsPlaylist::kMaxPlaylistBytes, schedule_.Target());
   std::optional<HlsPlaylist> fresh;
   if (reply.error == BASS_OK) fresh = ParseHls(reply.body);
   if (!fresh || fresh->master) {
     // A passing failure keeps the old playlist, so the next reload comes half a target later.
-    changed = false;
-    if (++failures_ < kMaxFailures) return !stream_->Dead();
+    schedule_.Reloaded(began, playlist.targetSeconds, false);
+    if (++reloadFailures_ < kMaxFailures) return !stream_->Dead();
     Fail(reply.error != BASS_OK ? reply.error : BASS_ERROR_PLAYLIST);
     return false;
   }
-  failures_ = 0;
-  changed = reply.body != lastBody_;
+  reloadFailures_ = 0;
+  schedule_.Reloaded(began, fresh->targetSeconds, reply.body != lastBody_);
   url_ = std::move(reply.url);
   headers_ = std::move(reply.headers);
   lastBody_ = std::move(reply.body);
@@ -177,26 +171,26 @@ bool HlsSource::Reload(HlsPlaylist& playlist, bool& changed) {
   return true;
 }
 
-bool HlsSource::PlaySegment(const HlsSegment& segment, std::string_view map, double targetSeconds) {
-  const auto within = Scaled(std::max(segment.seconds, targetSeconds), 2);
+bool HlsSource::PlaySegment(const HlsSegment& segment, std::string_view map) {
+  const auto within = 2 * std::max(HlsSchedule::Bounded(segment.seconds), schedule_.Target());
   const auto uri = ResolveHlsUri(url_, segment.uri);
   auto reply = uri ? FetchSegment(*uri, within) : WholeBody{};
   if (!uri) reply.error = BASS_ERROR_PLAYLIST;
   if (stream_->Dead()) return false;
   if (reply.error != BASS_OK) {
     // A lost segment is a short jump in the programme; several in a row, the end of it.
-    if (++failures_ < kMaxFailures) return true;
+    if (++segmentFailures_ < kMaxFailures) return true;
     Fail(reply.error);
     return false;
   }
-  failures_ = 0;
+  segmentFailures_ = 0;
   const bool newMap = map != map_;
   if (published_ && (segment.discontinuity || newMap)) writer_->MarkRestart();
   if (newMap) {
     map_ = map;
     if (!map_.empty()) {
       const auto mapUri = ResolveHlsUri(url_, map_);
-      auto init = mapUri ? FetchWhole(*stream_, *mapUri, kMaxMapBytes, within) : WholeBody{};
+      auto init = mapUri ? Request(*mapUri, kMaxMapBytes, within) : WholeBody{};
       if (!mapUri || init.error != BASS_OK) {
         Fail(mapUri ? init.error : BASS_ERROR_PLAYLIST);
         return false;
@@ -211,10 +205,21 @@ bool HlsSource::PlaySegment(const HlsSegment& segment, std::string_view map, dou
 // frozen try counts among the failures in a row.
 WholeBody HlsSource::FetchSegment(const std::string& uri, Millis within) {
   for (;;) {
-    auto reply = FetchWhole(*stream_, uri, kMaxSegmentBytes, within);
-    if (!reply.frozen || failures_ + 1 >= kMaxFailures || stream_->Dead()) return reply;
-    ++failures_;
+    auto reply = Request(uri, kMaxSegmentBytes, within);
+    if (!reply.frozen || segmentFailures_ + 1 >= kMaxFailures || stream_->Dead()) return reply;
+    ++segmentFailures_;
   }
+}
+
+// Every request waits its turn on the schedule, so no playlist sets the pace of requests.
+WholeBody HlsSource::Request(const std::string& url, std::size_t limit, Millis within) {
+  if (!SleepUntil(schedule_.NextRequest())) {
+    WholeBody none;
+    none.error = BASS_ERROR_UNKNOWN;  // the stream died meanwhile
+    return none;
+  }
+  schedule_.Requested(Clock::now());
+  return FetchWhole(*stream_, url, limit, within);
 }
 
 // Packed audio loses its ID3 tags on the way; their title is marked where the segment starts.
@@ -241,7 +246,7 @@ bool HlsSource::Write(const char* data, std::size_t size) {
   if (!published_) {
     writer_->SizeRing(0);  // the decoder finds the bit rate
     const char* type = ContentTypeFor(SniffSegment(std::string_view(data, size)));
-    stream_->PublishHeaders(false, headers_, type ? type : "", std::nullopt, false);
+    writer_->PublishHeaders(false, headers_, type ? type : "", std::nullopt, false);
     published_ = true;
   }
   return writer_->Bytes(data, size);
