@@ -60,10 +60,13 @@ constexpr std::uint64_t kRecognizeBytes = 128 * 1024;
 constexpr auto kMinFullWait = std::chrono::milliseconds(5);
 constexpr auto kMaxFullWait = std::chrono::milliseconds(100);  // well inside a 500 ms ring
 constexpr auto kPlayOutWait = std::chrono::milliseconds(20);
-// A radio stream has one audio stream, perhaps beside timed metadata, a picture or (in a muxed
-// HLS variant) video. Each stream's index and tables stay under the allocation cap alone, but
-// many of them add up: an MP4 declaring 16 long tracks held 210 MB for the stream's life.
-constexpr unsigned kMaxStreams = 4;
+// A radio stream has one audio stream, perhaps beside timed metadata, a picture or video.
+// Windows Media headers and transport streams declare every variant of a station (several
+// bit rates of audio and video); their streams cost little. Elsewhere each stream may carry a
+// whole index: an MP4 declaring 16 long tracks held 210 MB for the stream's life, each track
+// under the allocation cap.
+constexpr unsigned kMaxStreams = 16;
+constexpr unsigned kMaxIndexedStreams = 4;
 // Parts after a restart point that open no audio (an empty, truncated or undecodable HLS
 // segment) are skipped this many times in a row before the stream ends.
 constexpr int kMaxSkippedParts = 4;
@@ -130,7 +133,7 @@ class Decoder {
  private:
   int OpenCodec();
   // Whitelists and limits on a new format context, before it reads anything.
-  void Restrict();
+  void Restrict(unsigned maxStreams);
   // Resamples one frame in bounded pieces into the PCM ring; false when the stream died.
   bool Convert(const AVFrame* frame);
   // After a restart point: a new demuxer and decoder for what follows.
@@ -186,11 +189,12 @@ int Decoder::Open() {
   format_->format_probesize = kProbeBytes;
   format_->max_index_size = kIndexBytes;
   format_->interrupt_callback = {&Interrupted, stream_.get()};
-  Restrict();
   origin_ = stream_->ring.Consumed();
   // The reply's type names the first encoding only; after a restart the bytes tell.
   const char* name = published_ ? nullptr : InputFormatFor(stream_->ContentType());
   const AVInputFormat* input = name ? av_find_input_format(name) : nullptr;
+  const std::string_view container = name ? name : "";
+  Restrict(container == "asf" || container == "mpegts" ? kMaxStreams : kMaxIndexedStreams);
   if (const int result = avformat_open_input(&format_, nullptr, input, nullptr); result < 0) {
     format_ = nullptr;  // freed by the failed open
     return Refuse(BASS_ERROR_FILEFORM, "no known format (content type \"" + stream_->ContentType() +
@@ -224,12 +228,12 @@ int Decoder::Open() {
   return OpenCodec();
 }
 
-void Decoder::Restrict() {
+void Decoder::Restrict(unsigned maxStreams) {
   format_->format_whitelist = av_strdup(kDemuxerWhitelist);
   format_->codec_whitelist = av_strdup(DecoderWhitelist().c_str());
   format_->protocol_whitelist = av_strdup("");
   format_->io_open = &RefuseNestedOpen;
-  format_->max_streams = kMaxStreams;
+  format_->max_streams = maxStreams;
 }
 
 int Decoder::Refuse(int error, const std::string& why) const {
