@@ -91,6 +91,45 @@ TEST(ReplayFilter, SilenceIsMatchedWithoutComparingAtEveryPlace) {
   EXPECT_EQ(listener.heard, silence + "after");
 }
 
+// Where the probe agrees at many places (silence, repeated blocks), the longest place whose
+// rest agrees with the new bytes still decides, whether they come whole or in small pieces.
+TEST(ReplayFilter, RepetitiveHistoryDecidesOnTheLongestAgreement) {
+  const std::size_t size = ReplayFilter::kHistoryBytes;
+  const std::string station = Station(80 * 1024);
+  const std::string_view x = std::string_view(station).substr(0, 2000);
+  const std::string_view y = std::string_view(station).substr(2000, 50 * 1024);
+  const std::string_view z = std::string_view(station).substr(60 * 1024, 3000);
+  const std::string_view w = std::string_view(station).substr(70 * 1024, 10 * 1024);
+  struct Repetitive {
+    const char* name;
+    std::string history;
+    std::string next;
+    std::string replayed;  // the start of `next` that is dropped
+  };
+  const Repetitive cases[] = {
+      // Only the first 100 KB of silence agree with the history's end.
+      {"silence_then_a_new_byte", std::string(size, '\0'),
+       std::string(100 * 1024, '\0') + "\x01new", std::string(100 * 1024, '\0')},
+      // Every place agrees until the last byte held; none agrees to the end.
+      {"silence_then_a_byte_held_as_silence", std::string(size - 1, '\0') + "\x01",
+       std::string(300 * 1024, '\0') + "\x01", ""},
+      // The first place the new bytes start at goes on differently; a later one agrees.
+      {"longer_candidate_gives_way",
+       std::string(x) + std::string(y) + std::string(x) + std::string(z),
+       std::string(x) + std::string(z) + std::string(w), std::string(x) + std::string(z)},
+  };
+  for (const auto& c : cases) {
+    for (const std::size_t chunk : {std::size_t{7}, std::size_t{16384}}) {
+      SCOPED_TRACE(std::string(c.name) + " in pieces of " + std::to_string(chunk));
+      Listener listener;
+      listener.Connection(c.history, 16384, true);
+      listener.Connection(c.next, chunk);
+      EXPECT_EQ(listener.filter.Dropped(), c.replayed.size());
+      EXPECT_TRUE(listener.heard == c.history + c.next.substr(c.replayed.size()));
+    }
+  }
+}
+
 // A server that trickles its first bytes does not keep them back for long.
 TEST(ReplayFilter, SlowStartIsPassedOnAfterTheHoldTime) {
   const std::string station = Station(64 * 1024);

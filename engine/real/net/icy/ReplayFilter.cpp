@@ -1,13 +1,18 @@
 #include "engine/real/net/icy/ReplayFilter.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <string_view>
+#include <vector>
 
 namespace engine {
 
 void ReplayFilter::Reconnected(Clock::time_point now) {
   held_.clear();
+  searchedAt_ = 0;
+  lead_ = kNoLead;
+  leadChecked_ = 0;
   deciding_ = !history_.empty();
   since_ = now;
 }
@@ -40,25 +45,84 @@ bool ReplayFilter::ConnectionEnded(const Sink& sink) {
 // there must agree with what is held. The longest complete agreement is the overlap; a longer
 // candidate that could still agree is waited for unless `force`, and then counts as complete.
 // The earliest agreeing candidate is the longest and decides alone: every later one is shorter,
-// so complete whenever it is. Looking no further keeps a history of silence, where the probe
-// matches everywhere, from costing a comparison at each of its places.
-ReplayFilter::Verdict ReplayFilter::Decide(bool force, std::size_t* overlap) const {
-  const std::size_t wanted = std::min(kProbeBytes, history_.size());
+// so complete whenever it is.
+//
+// The work stays linear in the history whatever it holds (silence matches the probe at every
+// place) and however small the pieces come: a pass over the history finds the earliest
+// candidate, and until it disagrees each piece is compared with it alone. Only then is the
+// history searched again, once the held bytes have doubled since the last pass (or can no
+// longer be part of a longer candidate), so that a run of candidates failing one after another
+// costs a few passes, not one per candidate or per piece.
+ReplayFilter::Verdict ReplayFilter::Decide(bool force, std::size_t* overlap) {
+  const std::string_view history = History();
+  const std::size_t wanted = std::min(kProbeBytes, history.size());
   if (held_.size() < wanted && !force) return Verdict::kWait;
   const std::size_t probe = std::min(wanted, held_.size());
   if (probe == 0) return Verdict::kNone;
-  const std::string_view history(history_);
-  const std::string_view needle(held_.data(), probe);
-  for (auto at = history.find(needle); at != std::string_view::npos;
-       at = history.find(needle, at + 1)) {
-    const std::size_t length = history.size() - at;
-    const std::size_t compared = std::min(length, held_.size());
-    if (std::memcmp(held_.data(), history.data() + at, compared) != 0) continue;
-    if (compared < length && !force) return Verdict::kWait;
+  if (lead_ != kNoLead && LeadStillAgrees()) {
+    const std::size_t length = history.size() - lead_;
+    if (held_.size() < length && !force) return Verdict::kWait;
     *overlap = length;
     return Verdict::kOverlap;
   }
-  return Verdict::kNone;
+  const bool searched = searchedAt_ > 0;
+  if (searched && !force && held_.size() < std::min(2 * searchedAt_, history.size()))
+    return Verdict::kWait;
+  return Search(probe, force, overlap);
+}
+
+// Compares the bytes held since the last look with the lead's place; false once they differ.
+bool ReplayFilter::LeadStillAgrees() {
+  const std::string_view history = History();
+  const std::size_t until = std::min(history.size() - lead_, held_.size());
+  if (leadChecked_ < until &&
+      std::memcmp(held_.data() + leadChecked_, history.data() + lead_ + leadChecked_,
+                  until - leadChecked_) != 0) {
+    lead_ = kNoLead;
+    return false;
+  }
+  leadChecked_ = std::max(leadChecked_, until);
+  return true;
+}
+
+// One Knuth-Morris-Pratt pass of the held bytes over the history. A place where all of them
+// agree and the history goes on is a candidate still open, and the first such is the lead;
+// without one, the longest held start that ends the history is the overlap (the pass ends
+// with it), if at least the probe long.
+ReplayFilter::Verdict ReplayFilter::Search(std::size_t probe, bool force, std::size_t* overlap) {
+  searchedAt_ = held_.size();
+  lead_ = kNoLead;
+  const std::string_view history = History();
+  // Held bytes past the history's size cannot lie in it.
+  const std::string_view held(held_.data(), std::min(held_.size(), history.size()));
+  // border[i]: the longest held start that also ends held[0..i] without being all of it.
+  std::vector<std::uint32_t> border(held.size(), 0);
+  for (std::size_t i = 1, length = 0; i < held.size(); ++i) {
+    while (length > 0 && held[i] != held[length]) length = border[length - 1];
+    if (held[i] == held[length]) ++length;
+    border[i] = static_cast<std::uint32_t>(length);
+  }
+  std::size_t matched = 0;
+  for (std::size_t i = 0; i < history.size(); ++i) {
+    while (matched > 0 && (matched == held.size() || history[i] != held[matched]))
+      matched = border[matched - 1];
+    if (history[i] == held[matched]) ++matched;
+    if (matched == held_.size() && i + 1 < history.size()) {
+      lead_ = i + 1 - matched;
+      leadChecked_ = matched;
+      if (!force) return Verdict::kWait;
+      *overlap = history.size() - lead_;
+      return Verdict::kOverlap;
+    }
+  }
+  if (matched < probe) return Verdict::kNone;
+  *overlap = matched;
+  return Verdict::kOverlap;
+}
+
+std::string_view ReplayFilter::History() const {
+  const std::string_view kept(history_);
+  return kept.substr(kept.size() - std::min(kept.size(), kHistoryBytes));
 }
 
 bool ReplayFilter::Release(std::size_t skip, const Sink& sink) {
@@ -72,14 +136,15 @@ bool ReplayFilter::Release(std::size_t skip, const Sink& sink) {
 
 bool ReplayFilter::Pass(const char* data, std::size_t size, const Sink& sink) {
   if (size == 0) return true;
-  // Exactly the history's size, once: grown by appends the string would end up with half
-  // as much again, for the life of the stream.
-  if (history_.capacity() < kHistoryBytes) history_.reserve(kHistoryBytes);
+  // Reserved once, and cut back only when the slack is used up: cutting at every piece would
+  // move the whole history for each few bytes a server sends.
+  if (history_.capacity() < kHistoryBytes + kSlackBytes)
+    history_.reserve(kHistoryBytes + kSlackBytes);
   if (size >= kHistoryBytes) {
     history_.assign(data + size - kHistoryBytes, kHistoryBytes);
   } else {
-    const std::size_t keep = std::min(history_.size(), kHistoryBytes - size);
-    history_.erase(0, history_.size() - keep);
+    if (history_.size() + size > kHistoryBytes + kSlackBytes)
+      history_.erase(0, history_.size() + size - kHistoryBytes);
     history_.append(data, size);
   }
   return sink(data, size);

@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <functional>
 #include <string>
+#include <string_view>
 
 namespace engine {
 
@@ -38,14 +39,26 @@ class ReplayFilter {
 
  private:
   enum class Verdict { kWait, kOverlap, kNone };
-  Verdict Decide(bool force, std::size_t* overlap) const;
+  static constexpr std::size_t kNoLead = static_cast<std::size_t>(-1);
+  // Bytes kept beyond the history before the oldest are let go.
+  static constexpr std::size_t kSlackBytes = kHistoryBytes / 4;
+
+  Verdict Decide(bool force, std::size_t* overlap);
+  bool LeadStillAgrees();
+  Verdict Search(std::size_t probe, bool force, std::size_t* overlap);
+  std::string_view History() const;
   bool Pass(const char* data, std::size_t size, const Sink& sink);
   bool Release(std::size_t skip, const Sink& sink);
 
-  std::string history_;  // the last audio bytes passed on, up to kHistoryBytes
+  std::string history_;  // the last audio bytes passed on: the history and some slack
   std::string held_;     // the new connection's first bytes, while deciding
   bool deciding_ = false;
   Clock::time_point since_{};
+  // The search while deciding: the held bytes at the last pass over the history, and the
+  // earliest place that still agrees with what is held, compared up to `leadChecked_` bytes.
+  std::size_t searchedAt_ = 0;
+  std::size_t lead_ = kNoLead;
+  std::size_t leadChecked_ = 0;
   std::size_t dropped_ = 0;
 };
 
