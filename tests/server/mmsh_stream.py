@@ -20,6 +20,8 @@ their own. Query parameters, all optional:
                    object's head);  no_data_head=1  without the data object's head
   big_packets=1    every $D payload is longer than the header's packet size
   burst=BYTES      sent at once before pacing starts (default 65536);  pace=0  unpaced
+  strip=1          every $D payload without the packet's padding, as real servers send them
+  empty=N          N empty $D chunks a second besides the packets (12 bytes each: no payload)
 """
 
 import random
@@ -104,6 +106,20 @@ class AsfFile:
         return head + struct.pack("<HIH", padding, 0, 0) + payload + b"\x00" * padding
 
 
+def without_padding(packet):
+    """The packet cut before the padding its parse information declares."""
+    widths = [0, 1, 2, 4]
+    at = 1 + (packet[0] & 0x0F) if packet[0] & 0x80 else 0
+    flags = packet[at]
+    at += 2
+    padding = 0
+    for shift in (5, 1, 3):  # packet length, sequence, padding length
+        width = widths[(flags >> shift) & 3]
+        padding = int.from_bytes(packet[at:at + width], "little")
+        at += width
+    return packet[:len(packet) - padding] if 0 < padding < len(packet) else packet
+
+
 def chunk(kind, payload, sequence=0):
     extension = (struct.pack("<IBBH", sequence, 0, 0, len(payload) + 8) if kind in "HD"
                  else struct.pack("<I", 0))
@@ -124,6 +140,7 @@ class MmshStream:
         self.author = query.get("author", "Test Author")
         pragmas = ",".join(v for k, v in handler.header_lines if k == "pragma").lower()
         self.play = "xplaystrm=1" in pragmas
+        self.empty_sent = 0
 
     def int(self, key, default):
         try:
@@ -182,7 +199,7 @@ class MmshStream:
                     text = scripts.pop(0)
                     command = self.asf.script_packet(self.q.get("script_type", "TITLE"), text,
                                                      count)
-                    self.h.send(chunk("D", command, count))
+                    self.h.send(chunk("D", self.stripped(command), count))
                     next_script += every
                 if self.q.get("unknown") == "1":
                     self.h.send(b"$M" + struct.pack("<H", 6) + b"\x00" * 6)
@@ -190,8 +207,28 @@ class MmshStream:
                     packet += b"\x00" * 16
                 if self.q.get("pace") != "0":
                     wait = started + (sent + len(packet) - burst) / rate - time.monotonic()
-                    if wait > 0:
-                        self.h.wait(wait)
-                self.h.send(chunk("D", packet, count))
+                    self.idle(max(wait, 0), started)
+                self.h.send(chunk("D", self.stripped(packet), count))
                 sent += len(packet)
                 count += 1
+
+    def stripped(self, packet):
+        return without_padding(packet) if self.q.get("strip") == "1" else packet
+
+    def idle(self, seconds, started):
+        """Waits before the next packet (the burst too), sending the empty chunks due."""
+        rate = self.int("empty", 0)
+        if rate <= 0:
+            if seconds > 0:
+                self.h.wait(seconds)
+            return
+        end = time.monotonic() + seconds
+        while True:
+            now = time.monotonic()
+            due = int((now - started) * rate) - self.empty_sent
+            if due > 0:
+                self.h.send(chunk("D", b"") * due)
+                self.empty_sent += due
+            if now >= end:
+                return
+            self.h.wait(min(end - now, 0.01))

@@ -69,6 +69,22 @@ TEST_F(EngineTest, MmshHeaderTagsScriptTitlesAndHeaderChange) {
   EXPECT_EQ(DominantFrequency(ReadLeft(capture_), kRate), 990);
 }
 
+// Real servers leave each packet's padding out, and a hostile one adds empty data chunks: the
+// packets are padded back for the demuxer, the empty chunks are no packets, and the tone and
+// the titles (nearly empty packets of their own) come through.
+TEST_F(EngineTest, MmshPacketsWithoutPaddingPlayAndEmptyChunksAreNone) {
+  const HSTREAM stream =
+      Open("/mmsh?strip=1&empty=2000&scripts=Early%20Song|Short%20Song&script_every=1");
+  ASSERT_NE(stream, 0u) << BASS_ErrorGetCode();
+  Events events;
+  BASS_ChannelSetSync(stream, BASS_SYNC_WMA_META, 0, OnTitle, &events);
+  ASSERT_TRUE(BASS_ChannelPlay(stream, kFalse));
+  EXPECT_TRUE(WaitUntil([&] { return Has(events, &Events::titles, "Short Song"); }, 20s));
+  std::this_thread::sleep_for(1s);
+  CloseOutput();
+  EXPECT_EQ(DominantFrequency(ReadLeft(capture_), kRate), 990);
+}
+
 struct Downloads {
   std::atomic<std::uint64_t> bytes{0};
   std::atomic<bool> ended{false};

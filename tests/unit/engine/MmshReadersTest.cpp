@@ -3,6 +3,7 @@
 #include "engine/real/net/mmsh/AsfHeader.h"
 #include "engine/real/net/mmsh/AsfScript.h"
 #include "engine/real/net/mmsh/MmshChunks.h"
+#include "engine/real/net/mmsh/PaddingBudget.h"
 #include "tests/unit/engine/AsfBuilder.h"
 
 namespace enginetest {
@@ -128,6 +129,32 @@ TEST(MmshChunks, BrokenFramingStopsForGood) {
     EXPECT_TRUE(chunks.Broken());
     EXPECT_FALSE(chunks.Feed(Chunk('E', "").data(), 8, [](auto, auto) { return true; }));
   }
+}
+
+// Packets without their padding (a tenth of a packet, or nearly all of one for a title) are
+// padded back; payloads too short to be packets never are, and however a server cuts them,
+// the padding stays within a few times the bytes it sent.
+TEST(PaddingBudget, PadsRealPacketsAndBoundsTheRest) {
+  constexpr std::size_t kPacket = 3200;
+  engine::PaddingBudget budget;
+  EXPECT_FALSE(budget.Take(0, kPacket));
+  EXPECT_FALSE(budget.Take(engine::PaddingBudget::kMinPacketBytes - 1, kPacket));
+  std::uint64_t received = engine::PaddingBudget::kMinPacketBytes - 1;
+  std::uint64_t padded = 0;
+  for (int i = 0; i < 1000; ++i) {
+    const std::size_t payload = i % 10 == 0 ? 50 : 2884;
+    EXPECT_TRUE(budget.Take(payload, kPacket)) << i;
+    received += payload;
+    padded += kPacket - payload;
+  }
+  const std::uint64_t real = padded;
+  for (int i = 0; i < 1'000'000; ++i) {
+    const std::size_t payload = engine::PaddingBudget::kMinPacketBytes + i % 100;
+    if (budget.Take(payload, kPacket)) padded += kPacket - payload;
+    received += payload;
+  }
+  EXPECT_GT(padded, real);  // what the real packets left of the budget is still usable
+  EXPECT_LE(padded, engine::PaddingBudget::kPaddingPerByte * received + kPacket);
 }
 
 TEST(AsfScript, HandsOnWholeCommandsOfItsStreamOnly) {

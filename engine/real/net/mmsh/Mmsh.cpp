@@ -9,6 +9,7 @@
 #include "engine/real/net/mmsh/AsfHeader.h"
 #include "engine/real/net/mmsh/AsfScript.h"
 #include "engine/real/net/mmsh/MmshChunks.h"
+#include "engine/real/net/mmsh/PaddingBudget.h"
 #include "engine/real/tags/StreamTags.h"
 #include "engine/real/tags/Text.h"
 
@@ -94,6 +95,7 @@ class Session final : public Producer {
   std::size_t headerScripts_ = 0;               // the header's commands handed on so far
   std::optional<std::uint32_t> firstSendTime_;  // of the first packet after the header
   std::string packet_;                          // one padded data packet
+  PaddingBudget padding_;                       // of the whole session
   int error_ = BASS_OK;
   bool ended_ = false;
   bool restarted_ = false;  // the play request was sent again after its connection ended
@@ -153,7 +155,7 @@ bool Session::Describe() {
   });
   if (stream_->Dead()) return false;
   if (header_) {
-    stream_->PublishHeaders(false, request.Headers().Series(), "video/x-ms-asf", std::nullopt,
+    writer_->PublishHeaders(false, request.Headers().Series(), "video/x-ms-asf", std::nullopt,
                             false);
     return true;
   }
@@ -210,7 +212,7 @@ bool Session::Adopt(std::string bytes, bool change) {
   }
   if (!change) {
     audio_ = audio->number;
-    stream_->asfAudioStream = audio_;
+    writer_->SetAsfAudioStream(audio_);
     const int kbps = static_cast<int>(audio->bitrate / 1000);
     writer_->SizeRing(kbps);
     if (!Deliver(bytes)) return false;
@@ -224,7 +226,7 @@ bool Session::Adopt(std::string bytes, bool change) {
   headerScripts_ = 0;
   firstSendTime_.reset();
   auto tags = AsfTagSeries(header->tags);
-  const bool news = change && !(restarted_ && stream_->Tag(BASS_TAG_WMA) == tags);
+  const bool news = change && !(restarted_ && writer_->CurrentTag(BASS_TAG_WMA) == tags);
   writer_->Tag(BASS_TAG_WMA, std::move(tags), news ? BASS_SYNC_WMA_CHANGE : 0);
   header_ = std::move(header);
   return true;
@@ -294,12 +296,18 @@ bool Session::OnData(std::string_view payload) {
     Stop(BASS_ERROR_FILEFORM);
     return false;
   }
-  packet_.assign(payload);
-  packet_.resize(size, '\0');
+  // Too short to be a packet, or more padding than the server's bytes allow: dropped.
+  if (!padding_.Take(payload.size(), size)) return true;
+  std::string_view packet = payload;
+  if (payload.size() < size) {
+    packet_.assign(payload);
+    packet_.resize(size, '\0');
+    packet = packet_;
+  }
   ++packets_;
-  if (script_->Packet(packet_, [&](const ScriptCommand& command) { Title(command); }))
+  if (script_->Packet(packet, [&](const ScriptCommand& command) { Title(command); }))
     HeaderScriptsDue(script_->SendTime());
-  return Deliver(packet_);
+  return Deliver(packet);
 }
 
 bool Session::Deliver(std::string_view bytes) {
@@ -325,7 +333,7 @@ void Session::Title(const ScriptCommand& command) {
   // One text as a series: the title reader takes it whole.
   title = title.substr(0, title.find('\0')) + std::string(2, '\0');
   // After a restart the header's commands come again; only a different title is news.
-  if (restarted_ && stream_->Tag(BASS_TAG_WMA_META) == title) return;
+  if (restarted_ && writer_->CurrentTag(BASS_TAG_WMA_META) == title) return;
   writer_->Tag(BASS_TAG_WMA_META, std::move(title), BASS_SYNC_WMA_META);
 }
 
