@@ -19,11 +19,19 @@ and must not take more memory than a normal station does.
   ogg-endless-packet  Ogg pages that continue one packet for ever (255-byte lacing values)
   headers-endless     header lines that never end, 1 KB each, as fast as they are read
   metaint-huge   "icy-metaint: 4294967295" with MP3 data after it
+  icy-zeros      an ICY station whose every connection sends 300 KB of zeros and a 0x01, then
+                 closes (the first one starts with 64 KB of MP3, so that the stream opens);
+                 ?tail=0 leaves the 0x01 out
   pls-self       a .pls playlist whose only entry is itself
   m3u-chain      an .m3u playlist naming the next one in a chain of 1,000
+  hls-storm      a live HLS media playlist with a target duration of 0 and 100 new segments of
+                 0.001 s at every load, each answering 404 (?empty=1: 200 and no byte)
+  mp4-tracks     an MP4 (audio/mp4) with 16 AAC tracks (?tracks=N for another count), each
+                 declaring 349,500 samples of one size, in a moov of 7 KB
 """
 
 import random
+import socket
 import struct
 import time
 
@@ -153,6 +161,27 @@ def metaint_huge(handler, _query):
     return None
 
 
+def icy_zeros(handler, query):
+    # A player connects again within a second or so of reading a connection to its end; a
+    # request after a longer gap is a new listener, who gets the MP3 start.
+    key = handler.path + "?" + "&".join(f"{k}={v}" for k, v in sorted(query.items()))
+    ended = getattr(handler.server, "hostile_icy_zeros", {})
+    handler.server.hostile_icy_zeros = ended
+    first = time.monotonic() - ended.get(key, 0) > 2
+    handler.send(b"ICY 200 OK\r\nicy-name: Zeros\r\nContent-Type: audio/mpeg\r\n\r\n")
+    if first:
+        handler.send(handler.server.audios["mp3"].data[:CHUNK])
+    handler.send(bytes(300 * 1024) + (b"" if query.get("tail") == "0" else b"\x01"))
+    # The end of the reply, then the wait until the player has read it and closed.
+    handler.request.shutdown(socket.SHUT_WR)
+    try:
+        handler.wait(60)
+    except OSError:
+        pass
+    ended[key] = time.monotonic()
+    return None
+
+
 def pls_self(handler, _query):
     body = f"[playlist]\nNumberOfEntries=1\nFile1={handler.base_url()}/hostile/pls-self.pls\n"
     return "audio/x-scpls", body.encode()
@@ -164,12 +193,74 @@ def m3u_chain(handler, query):
     return "audio/x-mpegurl", body.encode()
 
 
+def hls_storm(handler, query):
+    if query.get("segment"):
+        if query.get("empty"):
+            return "audio/aac", b""
+        handler.reply(404, "")
+        return None
+    sequence = int(time.time() * 1000)
+    lines = ["#EXTM3U", "#EXT-X-TARGETDURATION:0", f"#EXT-X-MEDIA-SEQUENCE:{sequence}"]
+    empty = "&empty=1" if query.get("empty") else ""
+    lines += [f"#EXTINF:0.001,\n/hostile/hls-storm.aac?segment={sequence + n}{empty}"
+              for n in range(100)]
+    return HLS_TYPE, ("\n".join(lines) + "\n").encode()
+
+
+def box(kind, *parts):
+    payload = b"".join(parts)
+    return struct.pack(">I", 8 + len(payload)) + kind + payload
+
+
+def full_box(kind, version_flags, *parts):
+    return box(kind, struct.pack(">I", version_flags), *parts)
+
+
+def mp4_track(number, samples, sample_size, mdat_at):
+    """One AAC-LC track (44.1 kHz stereo) whose tables declare `samples` frames of one size."""
+    config = bytes([0x12, 0x10])
+    esds = full_box(b"esds", 0,
+                    bytes([3, 25]) + struct.pack(">HB", number, 0),
+                    bytes([4, 17, 0x40, 0x15]) + bytes(3) + struct.pack(">II", 128000, 128000),
+                    bytes([5, 2]) + config, bytes([6, 1, 2]))
+    mp4a = box(b"mp4a", bytes(6) + struct.pack(">H", 1) + bytes(8),
+               struct.pack(">HHHHI", 2, 16, 0, 0, 44100 << 16), esds)
+    stbl = box(b"stbl",
+               full_box(b"stsd", 0, struct.pack(">I", 1), mp4a),
+               full_box(b"stts", 0, struct.pack(">III", 1, samples, 1024)),
+               full_box(b"stsc", 0, struct.pack(">IIII", 1, 1, samples // 4, 1)),
+               full_box(b"stsz", 0, struct.pack(">II", sample_size, samples)),
+               full_box(b"stco", 0, struct.pack(">I", 4),
+                        *(struct.pack(">I", mdat_at) for _ in range(4))))
+    dinf = box(b"dinf", full_box(b"dref", 0, struct.pack(">I", 1), full_box(b"url ", 1)))
+    minf = box(b"minf", full_box(b"smhd", 0, bytes(4)), dinf, stbl)
+    hdlr = full_box(b"hdlr", 0, bytes(4) + b"soun" + bytes(12) + b"sound\0")
+    mdhd = full_box(b"mdhd", 0, struct.pack(">IIIIHH", 0, 0, 44100, samples * 1024, 0x55C4, 0))
+    matrix = struct.pack(">9I", 0x10000, 0, 0, 0, 0x10000, 0, 0, 0, 0x40000000)
+    tkhd = full_box(b"tkhd", 7, struct.pack(">IIIII", 0, 0, number, 0, 0), bytes(8),
+                    struct.pack(">HHHH", 0, 0, 0x0100, 0), matrix, bytes(8))
+    return box(b"trak", tkhd, box(b"mdia", mdhd, hdlr, minf))
+
+
+def mp4_tracks(_handler, query):
+    tracks = max(1, min(int(query.get("tracks", "16")), 64))
+    ftyp = box(b"ftyp", b"M4A ", struct.pack(">I", 0), b"M4A mp42isom")
+    matrix = struct.pack(">9I", 0x10000, 0, 0, 0, 0x10000, 0, 0, 0, 0x40000000)
+    mvhd = full_box(b"mvhd", 0, struct.pack(">IIII", 0, 0, 1000, 0), struct.pack(">IH", 0x10000,
+                    0x0100), bytes(10), matrix, bytes(24), struct.pack(">I", tracks + 1))
+    trak_size = len(mp4_track(1, 349_500, 200, 0))
+    mdat_at = len(ftyp) + 8 + len(mvhd) + tracks * trak_size + 8
+    moov = box(b"moov", mvhd, *(mp4_track(n + 1, 349_500, 200, mdat_at) for n in range(tracks)))
+    return "audio/mp4", ftyp + moov + box(b"mdat", bytes(4096))
+
+
 CASES = {
+    "hls-storm": hls_storm, "mp4-tracks": mp4_tracks,
     "hls-map": hls_map, "hls-long-uri": hls_long_uri, "hls-master-self": hls_master_self,
     "hls-id3": hls_id3, "ffconcat": ffconcat, "wav-1hz": wav_1hz,
     "wav-many-channels": wav_many_channels, "vorbis-1hz": vorbis_1hz, "asf-counts": asf_counts,
     "ogg-endless-packet": ogg_endless_packet, "headers-endless": headers_endless,
-    "metaint-huge": metaint_huge, "pls-self": pls_self, "m3u-chain": m3u_chain,
+    "metaint-huge": metaint_huge, "icy-zeros": icy_zeros, "pls-self": pls_self, "m3u-chain": m3u_chain,
 }
 
 

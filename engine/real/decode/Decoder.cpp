@@ -60,13 +60,13 @@ constexpr std::uint64_t kRecognizeBytes = 128 * 1024;
 constexpr auto kMinFullWait = std::chrono::milliseconds(5);
 constexpr auto kMaxFullWait = std::chrono::milliseconds(100);  // well inside a 500 ms ring
 constexpr auto kPlayOutWait = std::chrono::milliseconds(20);
-// A radio stream has one audio stream, perhaps beside timed metadata, a picture or video.
-// Windows Media headers and transport streams declare every variant of a station (several
-// bit rates of audio and video); their streams cost little. Elsewhere each stream may carry a
-// whole index: an MP4 declaring 16 long tracks held 210 MB for the stream's life, each track
-// under the allocation cap.
+// A radio stream has one audio stream, perhaps beside timed metadata or a picture. Windows
+// Media headers and transport streams declare every variant of a station (several bit rates of
+// audio and video); their streams cost little. Elsewhere each stream may carry a whole index:
+// an MP4 declaring 16 long tracks held 210 MB for the stream's life, each track under the
+// allocation cap (2 tracks: 55 MB).
 constexpr unsigned kMaxStreams = 16;
-constexpr unsigned kMaxIndexedStreams = 4;
+constexpr unsigned kMaxIndexedStreams = 2;
 // Parts after a restart point that open no audio (an empty, truncated or undecodable HLS
 // segment) are skipped this many times in a row before the stream ends.
 constexpr int kMaxSkippedParts = 4;

@@ -3,7 +3,8 @@
 
 Every case runs talvoranest-probe (the player's engine) in a child process with an address-space
 limit, against one reply of the local test server, and checks that it played or failed with an
-error code, that the process lived, and that its peak resident memory stayed under the ceiling.
+error code, that the process lived, and that its peak resident memory stayed under the ceiling;
+for some, also that its CPU time stayed within a few times a plain station's in the same run.
 
   run_hostile.py PROBE FIXTURES [--report]   (--report prints every case and never fails)
 """
@@ -35,6 +36,9 @@ CASES = [
     ("HLS segment addresses of 100 KB", "/hostile/hls-long-uri.m3u8", FAILS),
     ("HLS master naming itself", "/hostile/hls-master-self.m3u8", FAILS),
     ("HLS segments with a 256 MB ID3 frame", "/hostile/hls-id3.m3u8", EITHER),
+    ("HLS target 0, 0.001 s segments all 404", "/hostile/hls-storm.m3u8", FAILS),
+    ("HLS target 0, 0.001 s segments all empty", "/hostile/hls-storm.m3u8?empty=1", FAILS),
+    ("MP4 with 16 tracks of 349,500 samples each", "/hostile/mp4-tracks.mp4", EITHER),
     ("FFmpeg concat script opening a local file", "/hostile/ffconcat", FAILS),
     ("WAV at 1 Hz", "/hostile/wav-1hz", FAILS),
     ("WAV with 65,535 channels", "/hostile/wav-many-channels", FAILS),
@@ -54,18 +58,28 @@ CASES = [
     ("Windows Media header claiming 2 MiB", "/mmsh?big_header=1", EITHER),
     ("Windows Media packets longer than declared", "/mmsh?big_packets=1", EITHER),
     ("Windows Media random bytes", "/mmsh?garbage=play", EITHER),
+    ("Windows Media with 10,000 empty data chunks a second", "/mmsh?empty=10000", EITHER),
+    ("ICY reconnections of 300 KB of zeros and a 0x01", "/hostile/icy-zeros", EITHER),
 ]
+
+# Cases whose requests are counted: the most a second the server may see while the probe runs
+# (over at least a second, so the first few requests of a short run count as one second's).
+MAX_REQUESTS_A_SECOND = {"/hostile/hls-storm.m3u8": 10, "/hostile/hls-storm.m3u8?empty=1": 10}
+
+# Cases whose CPU time is bounded: (at most this many times the plain station's, probe seconds).
+# The plain station is the first case, probed as long in the same run: a ratio, not a time.
+MAX_CPU_OF_PLAIN = {"/mmsh?empty=10000": (3, 10), "/hostile/icy-zeros": (3, 10)}
 
 
 def limit_address_space():
     resource.setrlimit(resource.RLIMIT_AS, (ADDRESS_SPACE, ADDRESS_SPACE))
 
 
-def run_probe(probe, url, folder):
-    """(exit code or -signal, output, peak resident KiB) of one bounded probe run."""
+def run_probe(probe, url, folder, seconds=4):
+    """(exit code or -signal, output, peak resident KiB, CPU seconds) of one bounded probe run."""
     with tempfile.TemporaryFile() as out:
         proc = subprocess.Popen(
-            [probe, "--seconds", "4", "--timeout", "5000", url], cwd=folder, stdout=out,
+            [probe, "--seconds", str(seconds), "--timeout", "5000", url], cwd=folder, stdout=out,
             stderr=subprocess.STDOUT, preexec_fn=limit_address_space,
             env=dict(os.environ, SDL_AUDIODRIVER="dummy", PULSE_SERVER="unix:/nonexistent"))
         deadline = time.monotonic() + 60
@@ -78,7 +92,8 @@ def run_probe(probe, url, folder):
             time.sleep(0.05)
         proc.returncode = os.waitstatus_to_exitcode(status)
         out.seek(0)
-        return proc.returncode, out.read().decode(errors="replace"), usage.ru_maxrss
+        return (proc.returncode, out.read().decode(errors="replace"), usage.ru_maxrss,
+                usage.ru_utime + usage.ru_stime)
 
 
 def outcome(code, output):
@@ -87,6 +102,14 @@ def outcome(code, output):
     if code == 1 and re.search(r"^error -?\d+: ", output, re.M):
         return FAILS
     return None
+
+
+def requests_a_second(server, path, started):
+    """Requests to the case's route (its playlist and segments) since `started`, a second."""
+    route = path.split("?")[0].rsplit(".", 1)[0]
+    elapsed = max(time.time() - started, 1.0)
+    seen = [r for r in server.requests() if r["time"] >= started and r["path"].startswith(route)]
+    return len(seen) / elapsed
 
 
 def write_marker(folder):
@@ -110,13 +133,28 @@ def main(argv):
     with tempfile.TemporaryDirectory() as folder, \
             server_control.StreamServer(audio, max_seconds=900) as server:
         write_marker(folder)
+        plain_cpu = {}  # probe seconds: the plain station's CPU seconds
         for name, path, expected in CASES:
-            code, output, peak = run_probe(probe, server.url(path), folder)
+            cpu_ratio, seconds = MAX_CPU_OF_PLAIN.get(path, (None, 4))
+            if cpu_ratio and seconds not in plain_cpu:
+                plain_cpu[seconds] = run_probe(probe, server.url(CASES[0][1]), folder, seconds)[3]
+            started = time.time()
+            code, output, peak, cpu = run_probe(probe, server.url(path), folder, seconds)
+            plain_cpu.setdefault(seconds, cpu)  # the first case is the plain station
             got = outcome(code, output)
             line = f"{name:55} {got or 'exit ' + str(code):15} peak {peak / 1024:6.1f} MB"
+            rate = requests_a_second(server, path, started) \
+                if path in MAX_REQUESTS_A_SECOND else None
+            if rate is not None:
+                line += f", {rate:.1f} requests/s"
+            line += f", CPU {cpu:.2f} s"
+            over_cpu = cpu_ratio and cpu > cpu_ratio * plain_cpu[seconds]
+            if cpu_ratio:
+                line += f" ({cpu / max(plain_cpu[seconds], 0.01):.1f}x plain over {seconds} s)"
             print(line, flush=True)
             if got is None or (expected != EITHER and got != expected) or \
-                    peak > CEILING_MB * 1024:
+                    peak > CEILING_MB * 1024 or \
+                    (rate or 0) > MAX_REQUESTS_A_SECOND.get(path, 0) or over_cpu:
                 failures.append(line + "\n" + output[-2000:])
     for failure in failures:
         print("\nFAILED:", failure)
