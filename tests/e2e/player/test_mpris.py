@@ -182,13 +182,25 @@ class MprisTest(MprisTestCase):
                                  env=self.desktop.env, capture_output=True, text=True,
                                  timeout=10).stdout.split()
             return out[0] if out else None
-        found = harness.wait_until(window, 20)
+
+        def wm_state():
+            # What the window manager says of the window once it manages it: Normal, Iconic.
+            out = subprocess.run(["xprop", "-id", found, "WM_STATE"], env=self.desktop.env,
+                                 capture_output=True, text=True, timeout=10).stdout
+            return out.split("window state:")[1].split()[0] if "window state:" in out else None
+
+        # Each step waits for what it needs, not for a time: on a loaded machine twm may take
+        # seconds to manage a new window, and a click before that minimises nothing.
+        found = harness.wait_until(window, 30)
         self.assertIsNotNone(found, player.output())
+        self.assertTrue(harness.wait_until(lambda: wm_state() == "Normal", 30),
+                        "managed by the window manager")
         self.desktop.click(found, (487, 20))  # btnMinimize
-        self.assertTrue(harness.wait_until(lambda: not self.desktop.is_viewable(found), 10),
-                        "minimized")
+        self.assertTrue(harness.wait_until(
+            lambda: wm_state() == "Iconic" and not self.desktop.is_viewable(found), 30),
+            "minimized")
         self.call("Raise")
-        self.assertTrue(harness.wait_until(lambda: self.desktop.is_viewable(found), 10),
+        self.assertTrue(harness.wait_until(lambda: self.desktop.is_viewable(found), 30),
                         "raised")
 
     def test_without_a_session_bus_the_player_runs_as_before(self):
