@@ -16,17 +16,17 @@ std::string Variable(const char* name) {
 
 }  // namespace
 
-std::string PlatformForSession(const SessionDisplays& session) {
-  if (!session.chosenPlatform.empty()) return "";
-  const bool wayland = !session.waylandDisplay.empty() || session.sessionType == "wayland";
-  if (!wayland || session.x11Display.empty()) return "";
+std::string PlatformForDesktop(const DesktopDisplays& desktop) {
+  if (!desktop.chosenPlatform.empty()) return "";
+  const bool wayland = !desktop.waylandDisplay.empty() || desktop.sessionType == "wayland";
+  if (!wayland || desktop.x11Display.empty()) return "";
   // Wayland second: a DISPLAY whose server is gone must not keep the player from starting.
   return "xcb;wayland";
 }
 
 void ChooseWindowSystem() {
   const std::string platform =
-      PlatformForSession({Variable("QT_QPA_PLATFORM"), Variable("WAYLAND_DISPLAY"),
+      PlatformForDesktop({Variable("QT_QPA_PLATFORM"), Variable("WAYLAND_DISPLAY"),
                           Variable("XDG_SESSION_TYPE"), Variable("DISPLAY")});
   if (!platform.empty()) qputenv("QT_QPA_PLATFORM", platform.c_str());
 }

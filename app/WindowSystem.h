@@ -9,7 +9,7 @@
 
 namespace app {
 
-struct SessionDisplays {
+struct DesktopDisplays {
   std::string chosenPlatform;  // QT_QPA_PLATFORM
   std::string waylandDisplay;  // WAYLAND_DISPLAY
   std::string sessionType;     // XDG_SESSION_TYPE
@@ -17,7 +17,7 @@ struct SessionDisplays {
 };
 
 // The QT_QPA_PLATFORM to set, or "" to leave Qt's own choice.
-std::string PlatformForSession(const SessionDisplays& session);
+std::string PlatformForDesktop(const DesktopDisplays& desktop);
 
 // Sets QT_QPA_PLATFORM from the process's environment; before the application object exists.
 void ChooseWindowSystem();

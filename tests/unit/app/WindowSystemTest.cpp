@@ -6,7 +6,7 @@ namespace {
 
 TEST(WindowSystem, XFirstOnAWaylandDesktopWithAnXServerUnlessTheUserChose) {
   struct Case {
-    app::SessionDisplays session;
+    app::DesktopDisplays desktop;
     const char* platform;
   };
   const Case cases[] = {
@@ -20,9 +20,9 @@ TEST(WindowSystem, XFirstOnAWaylandDesktopWithAnXServerUnlessTheUserChose) {
       {{"", "", "", ""}, ""},       // no display at all: Qt says so
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(app::PlatformForSession(c.session), c.platform)
-        << c.session.chosenPlatform << "|" << c.session.waylandDisplay << "|"
-        << c.session.sessionType << "|" << c.session.x11Display;
+    EXPECT_EQ(app::PlatformForDesktop(c.desktop), c.platform)
+        << c.desktop.chosenPlatform << "|" << c.desktop.waylandDisplay << "|"
+        << c.desktop.sessionType << "|" << c.desktop.x11Display;
   }
 }
 

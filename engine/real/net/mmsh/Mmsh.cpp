@@ -61,10 +61,10 @@ std::string ClientGuid() {
   return guid + "}";
 }
 
-// One MMSH session of a stream's network thread.
-class Session final : public Producer {
+// The Windows Media producer of a stream's network thread: one client id and its requests.
+class MmshSource final : public Producer {
  public:
-  Session(std::shared_ptr<Stream> stream, std::string url)
+  MmshSource(std::shared_ptr<Stream> stream, std::string url)
       : stream_(std::move(stream)), url_(std::move(url)), guid_(ClientGuid()) {}
 
   Ended Run(StreamWriter& writer) override;
@@ -105,14 +105,14 @@ class Session final : public Producer {
 // A broadcast whose connection ended (or froze: CurlRequest's quiet rule) without its end
 // chunk is asked for again in the same session; the server answers with the header, which is taken
 // as an unchanged header change.
-Producer::Ended Session::Run(StreamWriter& writer) {
+Producer::Ended MmshSource::Run(StreamWriter& writer) {
   writer_ = &writer;
   if (Describe()) Replay();
   writer_ = nullptr;
   return error_ != BASS_OK || stream_->Dead() ? Ended::kFailed : Ended::kSourceEnded;
 }
 
-void Session::Replay() {
+void MmshSource::Replay() {
   Play();
   Retries retries;
   // A reply the session cannot read is no drop: asking again would only repeat it.
@@ -130,12 +130,12 @@ void Session::Replay() {
   }
 }
 
-void Session::Stop(int error) {
+void MmshSource::Stop(int error) {
   if (error_ == BASS_OK) error_ = error;
   stream_->Fail(error);  // no effect once the stream plays: then the stream just ends
 }
 
-bool Session::Describe() {
+bool MmshSource::Describe() {
   const std::vector<std::string> lines = {
       "Accept: */*",
       "Pragma: no-cache,rate=1.000000,stream-time=0,stream-offset=0:0,request-context=1,"
@@ -164,7 +164,7 @@ bool Session::Describe() {
 }
 
 // Collects $H payloads until the header object is whole (a large header spans chunks).
-bool Session::OnHeaderPart(std::string_view payload) {
+bool MmshSource::OnHeaderPart(std::string_view payload) {
   if (!wantHeader_) return true;  // the play reply repeats the header it began with
   if (pendingHeader_.size() + payload.size() > AsfHeader::kMaxBytes + 64) {
     Stop(BASS_ERROR_MEM);
@@ -194,7 +194,7 @@ bool Session::OnHeaderPart(std::string_view payload) {
 
 // A complete header: its tags, the streams to ask for, and (the first time) the bytes that
 // open the demuxer's input.
-bool Session::Adopt(std::string bytes, bool change) {
+bool MmshSource::Adopt(std::string bytes, bool change) {
   auto header = ReadAsfHeader(bytes);
   if (!header) {
     Stop(BASS_ERROR_FILEFORM);
@@ -232,7 +232,7 @@ bool Session::Adopt(std::string bytes, bool change) {
   return true;
 }
 
-std::vector<std::string> Session::PlayRequest() const {
+std::vector<std::string> MmshSource::PlayRequest() const {
   std::string entries;
   int count = 0;
   for (const auto& stream : header_->streams) {
@@ -254,7 +254,7 @@ std::vector<std::string> Session::PlayRequest() const {
   };
 }
 
-void Session::Play() {
+void MmshSource::Play() {
   MmshChunks chunks;
   CurlRequest::Settings settings;
   settings.lines = PlayRequest();
@@ -271,7 +271,7 @@ void Session::Play() {
   if (!ended_ && error_ == BASS_OK && error != BASS_OK) Stop(error);
 }
 
-bool Session::OnChunk(MmshChunks::Type type, std::string_view payload) {
+bool MmshSource::OnChunk(MmshChunks::Type type, std::string_view payload) {
   switch (type) {
     case MmshChunks::Type::kHeader:
       return OnHeaderPart(payload);
@@ -288,7 +288,7 @@ bool Session::OnChunk(MmshChunks::Type type, std::string_view payload) {
   return true;
 }
 
-bool Session::OnData(std::string_view payload) {
+bool MmshSource::OnData(std::string_view payload) {
   if (wantHeader_) return true;  // packets of a stream whose header has not come yet
   const std::size_t size = header_->packetSize;
   // Longer than the header's packets: the two disagree and the demuxer would lose its place.
@@ -310,12 +310,12 @@ bool Session::OnData(std::string_view payload) {
   return Deliver(packet);
 }
 
-bool Session::Deliver(std::string_view bytes) {
+bool MmshSource::Deliver(std::string_view bytes) {
   return writer_->Bytes(bytes.data(), bytes.size());
 }
 
 // The header's own commands are timed from the start of what follows the header.
-void Session::HeaderScriptsDue(std::uint32_t sendTime) {
+void MmshSource::HeaderScriptsDue(std::uint32_t sendTime) {
   // Time going back is a file served again from its start: its commands are due again.
   if (!firstSendTime_ || sendTime < *firstSendTime_) {
     firstSendTime_ = sendTime;
@@ -327,7 +327,7 @@ void Session::HeaderScriptsDue(std::uint32_t sendTime) {
     Title(scripts[headerScripts_++]);
 }
 
-void Session::Title(const ScriptCommand& command) {
+void MmshSource::Title(const ScriptCommand& command) {
   std::string title = TitleOf(command);
   if (title.empty()) return;
   // One text as a series: the title reader takes it whole.
@@ -340,7 +340,7 @@ void Session::Title(const ScriptCommand& command) {
 }  // namespace
 
 std::unique_ptr<Producer> MmshProducer(std::shared_ptr<Stream> stream, std::string httpUrl) {
-  return std::make_unique<Session>(std::move(stream), std::move(httpUrl));
+  return std::make_unique<MmshSource>(std::move(stream), std::move(httpUrl));
 }
 
 }  // namespace engine
