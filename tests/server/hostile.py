@@ -26,6 +26,10 @@ and must not take more memory than a normal station does.
   m3u-chain      an .m3u playlist naming the next one in a chain of 1,000
   hls-storm      a live HLS media playlist with a target duration of 0 and 100 new segments of
                  0.001 s at every load, each answering 404 (?empty=1: 200 and no byte)
+  vorbis-codebooks  the Ogg Vorbis fixture with its setup header filled up to 256 codebooks
+                 (?books=N added), each of 16,384 entries in 16 dimensions: 1 MB each, built
+  ogg-comments   an Ogg Vorbis station whose every new logical stream carries a title and 100,000
+                 comments of distinct keys (?repeat=1: one key 100,000 times)
   mp4-tracks     an MP4 (audio/mp4) with 16 AAC tracks (?tracks=N for another count), each
                  declaring 349,500 samples of one size, in a moov of 7 KB
 """
@@ -91,12 +95,23 @@ def wav_many_channels(_handler, _query):
     return "audio/wav", wav(44100, 65535, 8, 200_000) + bytes(200_000)
 
 
+def _crc_table():
+    table = []
+    for n in range(256):
+        crc = n << 24
+        for _ in range(8):
+            crc = ((crc << 1) ^ 0x04C11DB7 if crc & 0x80000000 else crc << 1) & 0xFFFFFFFF
+        table.append(crc)
+    return table
+
+
+CRC_TABLE = _crc_table()
+
+
 def ogg_crc(page):
     crc = 0
     for byte in page:
-        crc ^= byte << 24
-        for _ in range(8):
-            crc = ((crc << 1) ^ 0x04C11DB7 if crc & 0x80000000 else crc << 1) & 0xFFFFFFFF
+        crc = ((crc << 8) & 0xFFFFFFFF) ^ CRC_TABLE[(crc >> 24) ^ byte]
     return crc
 
 
@@ -136,6 +151,177 @@ def ogg_endless_packet(handler, _query):
         # Every lacing value 255: the packet goes on into the next page, which continues it.
         handler.send(ogg_page(7, sequence, 1 if sequence > 1 else 0, [255] * 255, payload))
         sequence += 1
+    return None
+
+
+def ogg_read(data):
+    """(serial, the three header packets, the audio pages) of a one-stream Ogg file."""
+    pages, packets, packet, at = [], [], b"", 0
+    while at + 27 <= len(data):
+        count = data[at + 26]
+        lacing = data[at + 27:at + 27 + count]
+        end = at + 27 + count + sum(lacing)
+        if len(packets) < 3:
+            body = at + 27 + count
+            for value in lacing:
+                packet += data[body:body + value]
+                body += value
+                if value < 255:
+                    packets.append(packet)
+                    packet = b""
+        else:
+            pages.append(bytearray(data[at:end]))
+        at = end
+    return struct.unpack_from("<I", data, 14)[0], packets, pages
+
+
+def ogg_sealed(page):
+    page[22:26] = bytes(4)
+    page[22:26] = struct.pack("<I", ogg_crc(page))
+    return bytes(page)
+
+
+def ogg_link(serial, headers, audio_pages):
+    """One logical stream: its header packets paged from sequence 0, then its audio pages."""
+    first = bytearray(ogg_page(serial, 0, 2, [len(headers[0])], headers[0]))
+    first[6:14] = bytes(8)
+    out = [ogg_sealed(first)]
+    lacing, body = [], b"".join(headers[1:])
+    for packet in headers[1:]:
+        lacing += [255] * (len(packet) // 255) + [len(packet) % 255]
+    sequence, continued = 1, False
+    while lacing:
+        count = min(len(lacing), 255)
+        size = sum(lacing[:count])
+        flags = 1 if continued else 0
+        page = bytearray(ogg_page(serial, sequence, flags, lacing[:count], body[:size]))
+        page[6:14] = struct.pack("<q", 0)
+        continued = lacing[count - 1] == 255
+        out.append(ogg_sealed(page))
+        lacing, body, sequence = lacing[count:], body[size:], sequence + 1
+    for n, page in enumerate(audio_pages):
+        page = bytearray(page)
+        page[14:22] = struct.pack("<II", serial, sequence)
+        page[5] = (page[5] & ~4) | (4 if n == len(audio_pages) - 1 else 0)
+        out.append(ogg_sealed(page))
+        sequence += 1
+    return b"".join(out)
+
+
+class BitWriter:
+    """Vorbis bit packing: each value from its least significant bit up."""
+
+    def __init__(self):
+        self.value, self.count = 0, 0
+
+    def put(self, value, bits):
+        self.value |= (value & ((1 << bits) - 1)) << self.count
+        self.count += bits
+
+    def data(self):
+        return self.value.to_bytes((self.count + 7) // 8, "little")
+
+
+def vorbis_codebooks_end(setup):
+    """The bit after the last codebook of a setup header, and the codebook count."""
+    value, at = int.from_bytes(setup, "little"), 7 * 8
+
+    def get(bits):
+        nonlocal at
+        at += bits
+        return (value >> (at - bits)) & ((1 << bits) - 1)
+
+    books = get(8) + 1
+    for _ in range(books):
+        get(24)
+        dimensions, entries, ordered = get(16), get(24), get(1)
+        if ordered:
+            entry, length = 0, get(5) + 1
+            while entry < entries and length <= 32:
+                entry += get((entries - entry).bit_length())
+                length += 1
+        else:
+            sparse = get(1)
+            for _ in range(entries):
+                if not sparse or get(1):
+                    get(5)
+        lookup = get(4)
+        if lookup:
+            get(64)
+            bits = get(4) + 1
+            get(1)
+            root = 1
+            while (root + 1) ** dimensions <= entries:
+                root += 1
+            get(bits * (root if lookup == 1 else entries * dimensions))
+    return at, books
+
+
+def vorbis_setup_with_books(setup, extra):
+    """The setup header with `extra` codebooks of 16,384 16-dimensional entries after its own:
+    a few bytes each, a megabyte each once a decoder has built them."""
+    end, books = vorbis_codebooks_end(setup)
+    extra = min(extra, 256 - books)
+    value = int.from_bytes(setup, "little")
+    out = BitWriter()
+    out.put(value, 7 * 8)
+    out.put(books + extra - 1, 8)
+    out.put(value >> (8 * 8), end - 8 * 8)
+    for _ in range(extra):
+        out.put(0x564342, 24)
+        out.put(16, 16)
+        out.put(16384, 24)
+        out.put(1, 1)        # ordered: one run of 16,384 codes of 14 bits
+        out.put(13, 5)
+        out.put(16384, 15)
+        out.put(1, 4)        # look-up type 1: one value makes every vector
+        out.put(0, 64)
+        out.put(0, 4)
+        out.put(0, 1)
+        out.put(0, 1)
+    rest = len(setup) * 8 - end
+    out.put(value >> end, rest)
+    return out.data()
+
+
+def vorbis_codebooks(handler, query):
+    serial, headers, audio = ogg_read(handler.server.audios["ogg"].data)
+    setup = vorbis_setup_with_books(headers[2], int(query.get("books", "256")))
+    return "application/ogg", ogg_link(serial, [headers[0], headers[1], setup], audio)
+
+
+def vorbis_comment(comments):
+    parts = [b"\x03vorbis", struct.pack("<I", 6), b"hostil", struct.pack("<I", len(comments))]
+    for text in comments:
+        parts += [struct.pack("<I", len(text)), text]
+    return b"".join(parts) + b"\x01"
+
+
+OGG_COMMENT_LINKS = {}
+
+
+def ogg_comments(handler, query):
+    """An Ogg Vorbis station whose every new logical stream carries a title and then 100,000
+    comments (?repeat=1: one key again and again)."""
+    serial, headers, audio = ogg_read(handler.server.audios["ogg"].data)
+    audio = audio[:len(audio) // 4]  # links of a few seconds
+    repeat = bool(query.get("repeat"))
+    if repeat not in OGG_COMMENT_LINKS:  # built once: paging a megabyte takes a while here
+        if repeat:
+            flood = [b"A=xxxx"] * 100_000
+        else:
+            flood = [b"K%d=x" % n for n in range(100_000)]
+        OGG_COMMENT_LINKS[repeat] = [
+            ogg_link(serial + n, [headers[0], vorbis_comment([b"TITLE=Link %d" % n] + flood),
+                                  headers[2]], audio) for n in (1, 2)]
+    links = OGG_COMMENT_LINKS[repeat]
+    handler.send(b"HTTP/1.0 200 OK\r\nContent-Type: application/ogg\r\n\r\n")
+    handler.send(ogg_link(serial, headers, audio))
+    deadline = time.monotonic() + 20
+    n = 0
+    while time.monotonic() < deadline:
+        handler.send(links[n % 2])
+        n += 1
     return None
 
 
@@ -255,7 +441,8 @@ def mp4_tracks(_handler, query):
 
 
 CASES = {
-    "hls-storm": hls_storm, "mp4-tracks": mp4_tracks,
+    "hls-storm": hls_storm, "mp4-tracks": mp4_tracks, "vorbis-codebooks": vorbis_codebooks,
+    "ogg-comments": ogg_comments,
     "hls-map": hls_map, "hls-long-uri": hls_long_uri, "hls-master-self": hls_master_self,
     "hls-id3": hls_id3, "ffconcat": ffconcat, "wav-1hz": wav_1hz,
     "wav-many-channels": wav_many_channels, "vorbis-1hz": vorbis_1hz, "asf-counts": asf_counts,

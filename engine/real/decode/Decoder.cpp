@@ -14,7 +14,9 @@ extern "C" {
 
 #include "engine/Log.h"
 #include "engine/real/core/ThreadGuard.h"
+#include "engine/real/decode/CodecSetup.h"
 #include "engine/real/decode/DecoderWhitelist.h"
+#include "engine/real/decode/DemuxerInput.h"
 #include "engine/real/tags/Id3Tag.h"
 #include "engine/real/tags/StreamTags.h"
 #include "engine/real/tags/Text.h"
@@ -73,8 +75,7 @@ constexpr int kMaxSkippedParts = 4;
 // Input frames converted at a time, so the converted buffer stays small whatever the frame.
 constexpr int kConvertFrames = 1024;
 
-int ReadRing(void* opaque, uint8_t* buffer, int size) {
-  auto* stream = static_cast<Stream*>(opaque);
+int ReadRing(Stream* stream, uint8_t* buffer, int size) {
   if (!stream->Ready() && stream->ring.Consumed() >= kRecognizeBytes) return AVERROR_INVALIDDATA;
   // A restart point ends this input; the decoder opens afresh behind it.
   const std::size_t readable = std::min(static_cast<std::size_t>(size),
@@ -84,6 +85,10 @@ int ReadRing(void* opaque, uint8_t* buffer, int size) {
   if (n < 0) return AVERROR_EXIT;
   if (n == 0) return AVERROR_EOF;
   return static_cast<int>(n);
+}
+
+int ReadInput(void* opaque, uint8_t* buffer, int size) {
+  return static_cast<DemuxerInput*>(opaque)->Read(buffer, size);
 }
 
 TagEntries Entries(const AVDictionary* dictionary) {
@@ -156,6 +161,7 @@ class Decoder {
   std::shared_ptr<Stream> stream_;
   AVFormatContext* format_ = nullptr;
   AVIOContext* io_ = nullptr;
+  std::unique_ptr<DemuxerInput> input_;  // what io_ reads
   AVCodecContext* codec_ = nullptr;
   SwrContext* resampler_ = nullptr;
   int index_ = -1;
@@ -179,7 +185,9 @@ Decoder::~Decoder() {
 
 int Decoder::Open() {
   auto* buffer = static_cast<unsigned char*>(av_malloc(kIoBufferBytes));
-  io_ = avio_alloc_context(buffer, kIoBufferBytes, 0, stream_.get(), &ReadRing, nullptr, nullptr);
+  input_ = std::make_unique<DemuxerInput>(
+      [stream = stream_.get()](uint8_t* out, int size) { return ReadRing(stream, out, size); });
+  io_ = avio_alloc_context(buffer, kIoBufferBytes, 0, input_.get(), &ReadInput, nullptr, nullptr);
   format_ = avformat_alloc_context();
   if (!buffer || !io_ || !format_) return BASS_ERROR_MEM;
   io_->seekable = 0;
@@ -252,6 +260,8 @@ int Decoder::OpenCodec() {
   if (!MayBeRadioAudio(parameters->sample_rate, parameters->ch_layout.nb_channels))
     return Refuse(BASS_ERROR_FILEFORM,
                   UnplayableText(parameters->sample_rate, parameters->ch_layout.nb_channels));
+  if (const auto over = SetupOverLimit(*parameters); !over.empty())
+    return Refuse(BASS_ERROR_FILEFORM, over);
   codec_ = avcodec_alloc_context3(codec);
   if (!codec_) return BASS_ERROR_MEM;
   codec_->codec_whitelist = av_strdup(DecoderWhitelist().c_str());

@@ -129,12 +129,12 @@ bool AddressRequest::Peek(const char* data, std::size_t size) {
 }
 
 // HLS playlists of a long live window run larger than address lists. The body is looked at
-// only past the smaller limit: rescanning it for every piece a slow server sends would cost
+// once, past the smaller limit: rescanning it for every piece a slow server sends would cost
 // the square of its size.
 bool AddressRequest::Collect(const char* data, std::size_t size) {
-  if (const std::size_t total = body_.size() + size;
-      total > kMaxPlaylistBytes &&
-      (total > HlsPlaylist::kMaxPlaylistBytes || !LooksLikeHls(body_))) {
+  const std::size_t total = body_.size() + size;
+  if (total > kMaxPlaylistBytes && !looksLikeHls_) looksLikeHls_ = LooksLikeHls(body_);
+  if (total > kMaxPlaylistBytes && (total > HlsPlaylist::kMaxPlaylistBytes || !looksLikeHls_)) {
     request_->Fail(BASS_ERROR_PLAYLIST);
     return false;
   }

@@ -72,6 +72,7 @@ class AddressRequest {
   Mode mode_ = Mode::kHeaders;
   BodyKind kind_ = BodyKind::kAudio;
   std::string body_;                // the body's start while deciding, or a playlist
+  bool looksLikeHls_ = false;       // known once: more bytes do not change it
   CurlRequest* request_ = nullptr;  // while Run runs
 };
 

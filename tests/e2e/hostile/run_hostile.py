@@ -60,6 +60,9 @@ CASES = [
     ("Windows Media random bytes", "/mmsh?garbage=play", EITHER),
     ("Windows Media with 10,000 empty data chunks a second", "/mmsh?empty=10000", EITHER),
     ("ICY reconnections of 300 KB of zeros and a 0x01", "/hostile/icy-zeros", EITHER),
+    ("Vorbis setup of 256 codebooks, 1 MB each once built", "/hostile/vorbis-codebooks", FAILS),
+    ("Ogg links of 100,000 comments, distinct keys", "/hostile/ogg-comments", PLAYS),
+    ("Ogg links of 100,000 comments, one key", "/hostile/ogg-comments?repeat=1", PLAYS),
 ]
 
 # Cases whose requests are counted: the most a second the server may see while the probe runs
@@ -68,7 +71,8 @@ MAX_REQUESTS_A_SECOND = {"/hostile/hls-storm.m3u8": 10, "/hostile/hls-storm.m3u8
 
 # Cases whose CPU time is bounded: (at most this many times the plain station's, probe seconds).
 # The plain station is the first case, probed as long in the same run: a ratio, not a time.
-MAX_CPU_OF_PLAIN = {"/mmsh?empty=10000": (3, 10), "/hostile/icy-zeros": (3, 10)}
+MAX_CPU_OF_PLAIN = {"/mmsh?empty=10000": (3, 10), "/hostile/icy-zeros": (3, 10),
+                    "/hostile/ogg-comments": (3, 10), "/hostile/ogg-comments?repeat=1": (3, 10)}
 
 
 def limit_address_space():
