@@ -2,6 +2,7 @@
 // outline in the effect colour), optionally turned by 90 degrees to read from bottom to top.
 #pragma once
 
+#include <QAccessible>
 #include <QColor>
 #include <QWidget>
 
@@ -37,6 +38,10 @@ class EffectLabel : public QWidget {
   void setText(const QString& text);
   const LabelStyle& style() const { return style_; }
   void setLabelStyle(const LabelStyle& style);
+  // What screen readers call the label: static text unless said otherwise (a link). Its
+  // accessible name is its text.
+  QAccessible::Role accessibleRole() const { return accessibleRole_; }
+  void setAccessibleRole(QAccessible::Role role) { accessibleRole_ = role; }
 
  Q_SIGNALS:
   void pressed();        // any button
@@ -60,6 +65,7 @@ class EffectLabel : public QWidget {
   QString text_;
   LabelStyle style_;
   bool clickPending_ = false;
+  QAccessible::Role accessibleRole_ = QAccessible::StaticText;
 };
 
 }  // namespace ui

@@ -18,6 +18,7 @@
 #include "ui/DesktopCompositing.h"
 #include "ui/EffectLabel.h"
 #include "ui/Placement.h"
+#include "ui/WindowMenu.h"
 #include "ui/WindowShape.h"
 
 namespace {
@@ -51,6 +52,7 @@ TfrmMain::TfrmMain(player::Player& player, QWidget* parent)
   BuildControls();
   BuildTimers();
   ConnectHandlers();
+  BuildListenerControls();
   FollowPlayer();
   FormCreate();
 }

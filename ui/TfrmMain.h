@@ -16,9 +16,15 @@
 #pragma once
 
 #include <QWidget>
+#include <chrono>
 #include <exception>
 #include <functional>
+#include <memory>
+#include <optional>
 #include <string>
+
+#include "ui/SleepTimer.h"
+#include "ui/WindowSight.h"
 
 class QSlider;
 class QTimer;
@@ -27,13 +33,15 @@ namespace ui {
 class EffectLabel;
 class ImageButton;
 class Picture;
+class WindowMenu;
 }  // namespace ui
 namespace widgets {
 class BlockBarWidget;
 }
 namespace player {
+class HeardTitles;
 class Player;
-}
+}  // namespace player
 
 class TfrmMain : public QWidget {
   Q_OBJECT
@@ -60,6 +68,12 @@ class TfrmMain : public QWidget {
   void OpenStation(const std::string& path);
   // Brings the window up and to the front, also from minimized.
   void Raise();
+  // Checks or clears the menu's song notifications entry without SongNotificationsToggled.
+  void SetSongNotificationsChecked(bool on);
+
+ Q_SIGNALS:
+  // The listener switched song notifications on or off in the menu.
+  void SongNotificationsToggled(bool on);
 
  public Q_SLOTS:
   void Image1MouseDown();
@@ -80,26 +94,50 @@ class TfrmMain : public QWidget {
   void sndBarPropertiesChange();
   void TimerKontrolTimer();
   void tLevelTimer();
+  // One step of the sleep timer: the fade, or at its end Stop and the volume set back.
+  void tSleepTimer();
 
  protected:
   void showEvent(QShowEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  void wheelEvent(QWheelEvent* event) override;
+  void contextMenuEvent(QContextMenuEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
   // Hands the window to the window manager's move loop; tests observe it.
   virtual void StartSystemMove();
+  // The sleep timer's monotonic clock; tests drive their own.
+  virtual std::chrono::milliseconds Now() const;
 
  private:
   void BuildControls();
+  void NameControls();
   void BuildTimers();
   void ConnectHandlers();
   // The controls follow the session.
   void FollowPlayer();
   void ShowMuted();
   void ShowWatchdog();
+  // The level feed runs only while someone can see the meters.
+  void FeedLevelsWhileSeen(bool seen);
   void FormCreate();
   void FormShow();
   void FormDestroy();
   void RequestEnd();
   void ShowEngineError(const QString& text);
   void OpenSite();
+  // The listener's controls beyond the buttons: keys, wheel, menu, sleep timer.
+  void BuildListenerControls();
+  void ShowMenu(QPoint globalPosition);
+  bool FollowRightButton(QObject* watched, QEvent* event);
+  QPoint KeyboardMenuPosition() const;
+  void TogglePlaying();
+  void ToggleMuted();
+  void StepVolume(int steps);
+  QString CurrentSong() const;
+  void CopyToClipboard(const QString& text);
+  void SetSleepTimer(int minutes);
+  void EndSleep();
+  void RestoreSleepVolume();
 
   // The controls keep the short Turkish names they are known by; bottom to top as stacked.
   ui::Picture* Image1 = nullptr;            // skin
@@ -120,10 +158,21 @@ class TfrmMain : public QWidget {
   widgets::BlockBarWidget* lSol = nullptr;  // left level
   QTimer* TimerKontrol = nullptr;           // 25 s watchdog
   QTimer* tLevel = nullptr;                 // 20 ms level feed
+  QTimer* tSleep = nullptr;                 // the sleep timer's next step
+  // Right button, Menu key, Shift+F10. A window of its own, so the controls stay the
+  // window's only child widgets.
+  std::unique_ptr<ui::WindowMenu> menu_;
+  player::HeardTitles* heardTitles_ = nullptr;
 
   player::Player& player_;
   int Tag = 0;  // clicks on the format labels, never reset
   bool endRequested_ = false;
   bool shown_ = false;
   std::string firstArgument_;
+  ui::SleepTimer sleep_;
+  int sleepVolume_ = -1;  // the listener's volume while a fade lowers the slider; -1 otherwise
+  // Where the right button went down on a surface that drags, until it moves or is released.
+  std::optional<QPoint> rightPress_;
+  int wheelAngle_ = 0;  // the part of a wheel turn not yet a step (eighths of a degree)
+  ui::WindowSight sight_{*this, [this](bool seen) { FeedLevelsWhileSeen(seen); }};
 };

@@ -3,13 +3,16 @@
 #include <QImage>
 #include <QSlider>
 #include <QTimer>
+#include <utility>
 
 #include "assets/Artwork.h"
+#include "ui/AccessibleLabel.h"
 #include "ui/EffectLabel.h"
 #include "ui/Fonts.h"
 #include "ui/ImageButton.h"
 #include "ui/Picture.h"
 #include "ui/TfrmMain.h"
+#include "ui/WindowTexts.h"
 #include "widgets/LevelMeter.h"
 
 namespace {
@@ -87,6 +90,7 @@ ui::LabelStyle FormatStyle(Qt::Alignment alignment, ui::EffectDirection directio
 void TfrmMain::BuildControls() {
   using ui::EffectDirection;
   ui::LoadWindowFonts();
+  ui::InstallAccessibleLabels();
 
   Image1 = Place(new ui::Picture(this), "Image1", 0, 0, 543, 193);
   Image1->setArtwork(artwork::kSkin);
@@ -107,6 +111,7 @@ void TfrmMain::BuildControls() {
   sndBar->setSingleStep(1);
   sndBar->setTickPosition(QSlider::NoTicks);
   sndBar->setStyleSheet(QLatin1String(kSliderStyle));
+  sndBar->setFocusPolicy(Qt::NoFocus);  // the window's keys move it, by steps of 5
   Label3 = Label(this, "Label3", {81, 74, 244, 64}, ui::TahomaFont(21, true),
                  LineStyle(true, false, EffectDirection::RightBottom));
   sLink = Label(this, "sLink", {90, 163, 353, 30}, ui::TahomaFont(20, true),
@@ -125,8 +130,27 @@ void TfrmMain::BuildControls() {
   for (ui::ImageButton* button : {btnKapat, btnMinimize}) {
     button->setCursor(Qt::PointingHandCursor);
   }
-  btnKapat->setToolTip(QStringLiteral("Kapat"));
-  btnMinimize->setToolTip(QStringLiteral("Simge Durumu"));
+  btnKapat->setToolTip(QString::fromUtf8(ui::texts::kClose));
+  btnMinimize->setToolTip(QString::fromUtf8(ui::texts::kMinimize));
+  NameControls();
+}
+
+// What screen readers announce for each control.
+void TfrmMain::NameControls() {
+  namespace texts = ui::texts;
+  const std::pair<QWidget*, const char*> names[] = {
+      {btnPlay, texts::kPlay},        {btnDur, texts::kStop},    {btnSesAcik, texts::kMute},
+      {btnSesKapali, texts::kUnmute}, {btnKapat, texts::kClose}, {btnMinimize, texts::kMinimize},
+      {sndBar, texts::kVolume},       {lSol, texts::kLeftLevel}, {lSag, texts::kRightLevel},
+  };
+  for (auto [control, name] : names) control->setAccessibleName(QString::fromUtf8(name));
+  // A label's name is its text; what it is goes in its description.
+  const std::pair<ui::EffectLabel*, const char*> labels[] = {
+      {Label4, texts::kStationLine}, {Label3, texts::kTitleLine}, {sLink, texts::kSiteLink},
+      {lKbps, texts::kBitrate},      {lHz, texts::kSampleRate},
+  };
+  for (auto [label, purpose] : labels) label->setAccessibleDescription(QString::fromUtf8(purpose));
+  sLink->setAccessibleRole(QAccessible::Link);
 }
 
 void TfrmMain::BuildTimers() {

@@ -1,5 +1,6 @@
 // Play, stop, mute, unmute, the volume slider, the reconnecting watchdog and the level feed.
 #include <QSlider>
+#include <QTimer>
 #include <optional>
 
 #include "player/Player.h"
@@ -37,4 +38,16 @@ void TfrmMain::tLevelTimer() {
       widgets::LevelFeedPositions(level.has_value(), level.value_or(0));
   lSol->Bar().SetPosition(levels.left);
   lSag->Bar().SetPosition(levels.right);
+}
+
+// Nobody sees the meters: the window's thread sleeps instead of feeding them 50 times a
+// second. Back in sight, they show the present level at once rather than the one they left.
+void TfrmMain::FeedLevelsWhileSeen(bool seen) {
+  if (!tLevel || endRequested_) return;
+  if (!seen) {
+    tLevel->stop();
+  } else if (!tLevel->isActive()) {
+    tLevelTimer();
+    tLevel->start();
+  }
 }

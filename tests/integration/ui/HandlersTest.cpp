@@ -1,4 +1,5 @@
 #include <QAbstractButton>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QEnterEvent>
 #include <QGuiApplication>
@@ -28,10 +29,25 @@ TEST_F(Handlers, AnyButtonOnTheSkinLogoOrLinesDragsTheWindow) {
     for (Qt::MouseButton button : {Qt::LeftButton, Qt::RightButton, Qt::MiddleButton}) {
       const int before = Window().moves;
       QTest::mousePress(Control<QWidget>(name), button, Qt::ShiftModifier, QPoint(5, 5));
-      QTest::mouseRelease(Control<QWidget>(name), button, Qt::ShiftModifier, QPoint(5, 5));
+      // The right button drags once the pointer moves; pressed and released in place, it opens
+      // the menu instead.
+      if (button == Qt::RightButton) QTest::mouseMove(Control<QWidget>(name), QPoint(15, 9));
+      QTest::mouseRelease(Control<QWidget>(name), button, Qt::ShiftModifier, QPoint(15, 9));
       EXPECT_EQ(Window().moves, before + 1) << name << " " << button;
+      EXPECT_EQ(QApplication::activePopupWidget(), nullptr) << name << " " << button;
     }
   }
+}
+
+TEST_F(Handlers, ARightClickInPlaceOnTheSkinOpensTheMenuAndDragsNothing) {
+  for (const char* name : {"Image1", "Image4", "Label3", "Label4"}) {
+    QTest::mouseClick(Control<QWidget>(name), Qt::RightButton, {}, QPoint(5, 5));
+    QWidget* menu = QApplication::activePopupWidget();
+    ASSERT_NE(menu, nullptr) << name;
+    EXPECT_EQ(menu->objectName(), QStringLiteral("WindowMenu"));
+    menu->close();
+  }
+  EXPECT_EQ(Window().moves, 0);
 }
 
 TEST_F(Handlers, ControlsDoNotDragTheWindow) {

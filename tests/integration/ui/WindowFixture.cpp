@@ -19,6 +19,7 @@
 namespace ui_test {
 
 void WindowTest::SetUp() {
+  qputenv("XDG_STATE_HOME", QByteArray::fromStdString(state_.path()));
   engine::SetBackend(fake_);
   // A fresh session: workers of earlier tests are superseded, whatever they still send is
   // dropped.

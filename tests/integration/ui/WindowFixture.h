@@ -6,6 +6,7 @@
 
 #include <QObject>
 #include <QUrl>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
@@ -13,6 +14,7 @@
 
 #include "engine/fake/FakeEngine.h"
 #include "player/Player.h"
+#include "tests/support/TempFolder.h"
 #include "ui/Boxes.h"
 #include "ui/TfrmMain.h"
 
@@ -22,9 +24,11 @@ class TestWindow : public TfrmMain {
  public:
   using TfrmMain::TfrmMain;
   int moves = 0;
+  std::chrono::milliseconds clock{0};  // the sleep timer's clock, moved by the test
 
  protected:
   void StartSystemMove() override { ++moves; }
+  std::chrono::milliseconds Now() const override { return clock; }
 };
 
 // Calls onPaint each time the widget it watches is painted.
@@ -75,6 +79,8 @@ class WindowTest : public testing::Test {
   // A stream the fake engine reports as playing, published as the current one.
   HSTREAM PlayingStream(DWORD level = 0);
 
+  // The listener's state folder ($XDG_STATE_HOME) of this test alone.
+  TempFolder state_;
   std::shared_ptr<engine::FakeEngine> fake_ = std::make_shared<engine::FakeEngine>();
   std::vector<ui::MessageBoxRequest> boxes_;
   std::vector<ui::InputBoxRequest> inputs_;
