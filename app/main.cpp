@@ -16,11 +16,14 @@
 #include "app/ErrorBox.h"
 #include "app/HandoffServer.h"
 #include "app/Instance.h"
+#include "app/ListenerSettings.h"
 #include "app/Logging.h"
 #include "app/TerminationSignals.h"
 #include "app/Title.h"
 #include "app/WindowSystem.h"
 #include "mpris/MediaControls.h"
+#include "notify/Notifier.h"
+#include "notify/SongNotifications.h"
 #include "player/Player.h"
 #include "ui/TfrmMain.h"
 
@@ -99,6 +102,19 @@ int RunPlayer(const char* program, const std::string& argument, app::PlayerSocke
   mpris::MediaControls mediaControls(
       session, {QString::fromUtf8(app::kApplicationTitle), QString::fromUtf8(app::kDesktopId),
                 [&window] { window.Raise(); }, [&window] { window.btnKapatClick(); }});
+  app::ListenerSettings settings(app::ListenerSettings::DefaultPath());
+  notify::Notifier notifier(
+      notify::Notifier::SessionBusIfRunning(),
+      {QString::fromUtf8(app::kApplicationTitle), QString::fromUtf8(app::kDesktopId),
+       QString::fromUtf8(app::kDesktopId)});
+  notify::SongNotifications songNotifications(session, notifier);
+  songNotifications.SetEnabled(settings.SongNotifications());
+  window.SetSongNotificationsChecked(settings.SongNotifications());
+  QObject::connect(&window, &TfrmMain::SongNotificationsToggled, &songNotifications,
+                   [&songNotifications, &settings](bool on) {
+                     songNotifications.SetEnabled(on);
+                     settings.SetSongNotifications(on);
+                   });
 
   window.show();
   if (!termination.Received()) application.exec();

@@ -61,9 +61,11 @@ LINKS = {
     "player": ["engine", "sources", "stream"],
     "ui": ["assets", "engine", "player", "text", "sources", "stream", "widgets"],
     "mpris": ["player", "text", "sources"],
+    "notify": ["player", "text", "sources"],
     "app/HandoffMessage": [],  # app_message
-    "app": ["app/HandoffMessage", "ui", "text", "os"],  # app_core
-    "app/main.cpp": ["app", "ui", "mpris", "engine/real"],  # the player executable
+    "app/ListenerSettings": ["os"],  # also built alone by its fuzz target
+    "app": ["app/HandoffMessage", "app/ListenerSettings", "ui", "text", "os"],  # app_core
+    "app/main.cpp": ["app", "ui", "mpris", "notify", "engine/real"],  # the player executable
     "tools": ["engine/real", "stream"],
     "bench/engine": ["engine/real", "stream"],
     "bench/widgets": ["widgets"],
@@ -82,6 +84,7 @@ LINKS = {
     "tests/integration/widgets": ["widgets"],
     "tests/integration/ui": ["ui", "engine/fake", "tests/support"],
     "tests/integration/mpris": ["mpris", "tests/integration/ui"],
+    "tests/integration/notify": ["notify", "tests/integration/ui", "tests/support/ServerProcess"],
     "tests/integration/stream": [
         "tests/unit/stream",
         "engine/real",
@@ -90,6 +93,7 @@ LINKS = {
     "tests/integration/engine": ["engine/real", "tests/support/ServerProcess"],
     "tests/integration/load": ["ui", "engine/real", "tests/support/ServerProcess"],
     "tests/fuzz/app": ["app/HandoffMessage"],
+    "tests/fuzz/app/FuzzSettings.cpp": ["app/ListenerSettings"],
     "tests/fuzz/engine": ["engine/real"],
     "tests/fuzz/sources": ["sources"],
     "tests/fuzz/stream": ["stream/TagText"],
