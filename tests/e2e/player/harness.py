@@ -74,6 +74,10 @@ class Desktop:
             self.close()
             raise RuntimeError("Xvfb did not start")
         self.env = {**os.environ, "DISPLAY": f":{display}", "XDG_RUNTIME_DIR": self.runtime}
+        # The listener's own files (settings, titles heard) go to this run's folder.
+        for key, folder in (("XDG_CONFIG_HOME", "config"), ("XDG_STATE_HOME", "state"),
+                            ("XDG_CACHE_HOME", "cache")):
+            self.env[key] = os.path.join(self.dir, folder)
         for key in ("QT_QPA_PLATFORM", "WAYLAND_DISPLAY", "NO_AT_BRIDGE"):
             self.env.pop(key, None)
         self._start_buses()
