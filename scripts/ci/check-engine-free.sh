@@ -2,7 +2,7 @@
 # Fails when an executable that should reach the engine only through its operation set needs a
 # library of the real engine (curl, FFmpeg, SDL, PulseAudio). The executables after --real must
 # need them: they show the check still recognises those libraries.
-#   bash scripts/check-engine-free.sh EXECUTABLE... [--real EXECUTABLE...]
+#   bash scripts/ci/check-engine-free.sh EXECUTABLE... [--real EXECUTABLE...]
 set -euo pipefail
 if ! command -v readelf >/dev/null; then
   echo "readelf is missing (binutils)" >&2

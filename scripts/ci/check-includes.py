@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Fails when a source file includes a header of something its target does not link.
 
-    python3 scripts/check-includes.py [source root]
+    python3 scripts/ci/check-includes.py [source root]
 
 Each file belongs to the unit with the longest matching key below (a folder, or a file name
 without its extension). A unit may include its own headers and those of the units its target
@@ -174,7 +174,7 @@ def check(root):
 
 
 def main(argv):
-    root = argv[1] if len(argv) > 1 else os.path.join(os.path.dirname(__file__), "..")
+    root = argv[1] if len(argv) > 1 else os.path.join(os.path.dirname(__file__), "..", "..")
     problems = check(os.path.abspath(root))
     for problem in problems:
         print(problem)

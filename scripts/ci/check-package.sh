@@ -1,18 +1,18 @@
 #!/usr/bin/env bash
 # Proves the Debian package a listener installs. It builds the package (scripts/package.sh) and
 # validates its menu entry, its software centre metainfo and the package itself (lintian); then,
-# in a fresh minbase Debian 12 root (scripts/fresh-root.sh), `apt-get install` of the package
+# in a fresh minbase Debian 12 root (scripts/ci/fresh-root.sh), `apt-get install` of the package
 # must find every dependency in Debian's archive, the installed player, started as an
 # unprivileged user, must open its window on a virtual X server and play the local tone station
 # that root's read-only settings file beside it names, through SDL's disk driver, and `dpkg -r`
 # must take away every file the package brought.
-#   bash scripts/check-package.sh     (as root or through sudo; a few minutes, more the first
+#   bash scripts/ci/check-package.sh     (as root or through sudo; a few minutes, more the first
 #                                      time, while the root and Debian's packages are fetched)
 # The X server and the tone station run out here; the root shares the network, so the player
 # reaches both through loopback, and nothing but the package and what it depends on is installed
 # in there (no Recommends: the dependencies alone must be enough).
 set -euo pipefail
-cd "$(dirname "$0")/.."
+cd "$(dirname "$0")/../.."
 
 readonly WINDOW_TITLE="Ovanta Ziviv Odo"
 readonly TONE_HZ=440
@@ -207,12 +207,12 @@ assert len(record) == 153
 open(sys.argv[1], "wb").write(record)
 PYTHON
 
-. scripts/fresh-root.sh
+. scripts/ci/fresh-root.sh
 root=$(fresh_root_cache)/roots/package
 fresh_root_run --name package \
   --copy "$deb" "/root/$(basename "$deb")" \
   --copy "$work/talvoranest.dta" /root/talvoranest.dta \
-  --copy scripts/check-package.sh /root/check-package.sh \
+  --copy scripts/ci/check-package.sh /root/check-package.sh \
   --env "DISPLAY=:$display" \
   -- bash /root/check-package.sh --inside "/root/$(basename "$deb")" /root/talvoranest.dta &
 runner=$!

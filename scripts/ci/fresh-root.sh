@@ -3,7 +3,7 @@
 # `debootstrap --variant=minbase bookworm`, kept in a cache, and copied for every run, so each run
 # starts from the same untouched system. Needs root, debootstrap and unshare.
 #
-#   bash scripts/fresh-root.sh [OPTION...] -- COMMAND [ARG...]
+#   bash scripts/ci/fresh-root.sh [OPTION...] -- COMMAND [ARG...]
 #
 # runs COMMAND as root inside the root, with a clean environment (PATH, HOME=/root,
 # LANG=C.UTF-8), and exits with its status. Options:
@@ -14,7 +14,7 @@
 #   --clone REPO DEST `git clone REPO` to DEST inside the root first
 #   --env NAME=VALUE  set NAME for the command (repeatable)
 #
-# Sourced (`. scripts/fresh-root.sh`), it defines fresh_root_run, which takes the same
+# Sourced (`. scripts/ci/fresh-root.sh`), it defines fresh_root_run, which takes the same
 # arguments, so other checks can run their commands the same way.
 #
 # The cache is FRESH_ROOT_CACHE (default /var/tmp/talvoranest-fresh-root): bookworm-minbase/ is

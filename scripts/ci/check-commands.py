@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
 """Fails when the repository calls a program that scripts/commands.txt does not list.
 
-    python3 scripts/check-commands.py [--list]     (--list prints every call found)
-    python3 scripts/check-commands.py --self-test
+    python3 scripts/ci/check-commands.py [--list]     (--list prints every call found)
+    python3 scripts/ci/check-commands.py --self-test
 
 scripts/setup.sh installs the package the list gives for every command, so a call missing from
 the list is a program a fresh machine would not have. Calls are found in the tracked files:
@@ -32,7 +32,7 @@ import re
 import subprocess
 import sys
 
-ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 LIST = "scripts/commands.txt"
 SKIPPED_FOLDERS = ("bench/", "build")
 

@@ -1,13 +1,13 @@
 #!/usr/bin/env bash
-# Proves the set-up on a new machine: in a fresh minbase Debian 12 root (scripts/fresh-root.sh),
+# Proves the set-up on a new machine: in a fresh minbase Debian 12 root (scripts/ci/fresh-root.sh),
 # scripts/setup.sh installs its packages, and then every command of scripts/commands.txt is on
 # the PATH (or, for a path, executable) and comes from the package the list names, or from one
 # that package depends on directly.
-#   bash scripts/check-fresh-root.sh    (as root or through sudo; needs debootstrap, which
+#   bash scripts/ci/check-fresh-root.sh    (as root or through sudo; needs debootstrap, which
 #                                        setup.sh installs, and takes a minute or two)
 # It takes the set-up script and the list of this working tree.
 set -euo pipefail
-cd "$(dirname "$0")/.."
+cd "$(dirname "$0")/../.."
 
 # The packages owning a file along a program's chain of symbolic links. dpkg records some files
 # without /usr (/bin/mount), so each path is asked for both ways.
@@ -78,14 +78,14 @@ fi
 if [ "$(id -u)" -ne 0 ]; then
   exec sudo bash "$0" "$@"
 fi
-. scripts/fresh-root.sh
+. scripts/ci/fresh-root.sh
 start=$SECONDS
 status=0
 fresh_root_run --name commands \
   --copy scripts/setup.sh /root/talvoranest/scripts/setup.sh \
   --copy scripts/commands.txt /root/talvoranest/scripts/commands.txt \
-  --copy scripts/check-fresh-root.sh /root/talvoranest/scripts/check-fresh-root.sh \
+  --copy scripts/ci/check-fresh-root.sh /root/talvoranest/scripts/ci/check-fresh-root.sh \
   -- bash -c 'bash /root/talvoranest/scripts/setup.sh &&
-    bash /root/talvoranest/scripts/check-fresh-root.sh --inside' || status=$?
+    bash /root/talvoranest/scripts/ci/check-fresh-root.sh --inside' || status=$?
 echo "check-fresh-root: $((SECONDS - start)) s in all"
 exit "$status"
