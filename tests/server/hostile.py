@@ -32,6 +32,11 @@ and must not take more memory than a normal station does.
                  comments of distinct keys (?repeat=1: one key 100,000 times)
   mp4-tracks     an MP4 (audio/mp4) with 16 AAC tracks (?tracks=N for another count), each
                  declaring 349,500 samples of one size, in a moov of 7 KB
+  id3-head       the MP3 fixture (?fmt=aac: the AAC one) after an ID3v2 tag of 100,000 TXXX
+                 frames of distinct descriptions, 1.8 MB (?frames=N for another count)
+  id3-adts       an ADTS AAC station (the AAC fixture, looped) with an ID3v2 tag of 10,000 TXXX
+                 frames of distinct descriptions, 178 KB, after every 4th frame (?frames=N,
+                 ?every=N)
 """
 
 import random
@@ -440,7 +445,64 @@ def mp4_tracks(_handler, query):
     return "audio/mp4", ftyp + moov + box(b"mdat", bytes(4096))
 
 
+def id3_tag(frames):
+    """An ID3v2.3 tag of `frames` TXXX frames, each with a description of its own: a reader
+    that files them in a dictionary searched at each insertion takes the square of the count."""
+    parts = []
+    for n in range(frames):
+        body = b"\x00d%d\x00x" % n
+        parts.append(b"TXXX" + struct.pack(">IH", len(body), 0) + body)
+    body = b"".join(parts)
+    size = bytes((len(body) >> shift) & 0x7F for shift in (21, 14, 7, 0))
+    return b"ID3\x03\x00\x00" + size + body
+
+
+ID3_TAGS = {}
+
+
+def cached_id3_tag(frames):
+    if frames not in ID3_TAGS:
+        ID3_TAGS[frames] = id3_tag(frames)
+    return ID3_TAGS[frames]
+
+
+def id3_head(handler, query):
+    fmt = "aac" if query.get("fmt") == "aac" else "mp3"
+    tag = cached_id3_tag(max(0, min(int(query.get("frames", "100000")), 1_000_000)))
+    return f"audio/{'aac' if fmt == 'aac' else 'mpeg'}", tag + handler.server.audios[fmt].data
+
+
+def adts_frames(data):
+    """The ADTS frames of an AAC file, each whole."""
+    frames, at = [], 0
+    while at + 7 <= len(data) and data[at] == 0xFF and data[at + 1] & 0xF6 == 0xF0:
+        size = (int.from_bytes(data[at + 3:at + 7], "big") >> 13) & 0x1FFF
+        if size < 7:
+            break
+        frames.append(data[at:at + size])
+        at += size
+    return frames
+
+
+def id3_adts(handler, query):
+    tag = cached_id3_tag(max(0, min(int(query.get("frames", "10000")), 1_000_000)))
+    every = max(1, int(query.get("every", "4")))
+    frames = adts_frames(handler.server.audios["aac"].data)
+    chunks = []
+    for n in range(0, len(frames), every):
+        chunks.append(b"".join(frames[n:n + every]) + tag)
+    handler.send(b"HTTP/1.0 200 OK\r\nContent-Type: audio/aac\r\n\r\n")
+    deadline = time.monotonic() + 20
+    while time.monotonic() < deadline:
+        for chunk in chunks:
+            handler.send(chunk)
+            if time.monotonic() > deadline:
+                break
+    return None
+
+
 CASES = {
+    "id3-head": id3_head, "id3-adts": id3_adts,
     "hls-storm": hls_storm, "mp4-tracks": mp4_tracks, "vorbis-codebooks": vorbis_codebooks,
     "ogg-comments": ogg_comments,
     "hls-map": hls_map, "hls-long-uri": hls_long_uri, "hls-master-self": hls_master_self,

@@ -87,6 +87,13 @@ std::optional<std::size_t> Id3TagSize(std::string_view bytes) {
   return kHeaderBytes + SyncSafe(bytes.substr(6, 4)) + (footer ? kHeaderBytes : 0);
 }
 
+bool IsId3Header(std::string_view bytes) {
+  if (bytes.size() < kHeaderBytes || !bytes.starts_with("ID3")) return false;
+  const auto byte = [&](std::size_t at) { return static_cast<unsigned char>(bytes[at]); };
+  return byte(3) != 0xFF && byte(4) != 0xFF &&
+         ((byte(6) | byte(7) | byte(8) | byte(9)) & 0x80) == 0;
+}
+
 TagEntries Id3TextEntries(std::string_view tag) {
   TagEntries entries;
   const auto size = Id3TagSize(tag);

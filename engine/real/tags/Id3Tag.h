@@ -21,6 +21,10 @@ constexpr std::size_t kMaxId3TextBytes = 4080;
 // start no tag, nullopt while fewer than the 10 header bytes are there.
 std::optional<std::size_t> Id3TagSize(std::string_view bytes);
 
+// True when `bytes` start an ID3v2 header as FFmpeg's reader takes one: "ID3", a version and
+// revision other than 0xFF and a size of four 7-bit bytes. False while fewer than 10 are there.
+bool IsId3Header(std::string_view bytes);
+
 // The first non-empty title (TIT2) and artist (TPE1) of a complete tag as "title" and "artist"
 // entries, text in UTF-8 and at most kMaxId3TextBytes; other frames (PRIV timestamps,
 // pictures) are passed over.

@@ -63,6 +63,11 @@ CASES = [
     ("Vorbis setup of 256 codebooks, 1 MB each once built", "/hostile/vorbis-codebooks", FAILS),
     ("Ogg links of 100,000 comments, distinct keys", "/hostile/ogg-comments", PLAYS),
     ("Ogg links of 100,000 comments, one key", "/hostile/ogg-comments?repeat=1", PLAYS),
+    ("MP3 after an ID3 tag of 100,000 frames", "/hostile/id3-head", EITHER),
+    ("MP3 after an ID3 tag of 6,000 frames (100 KB)", "/hostile/id3-head?frames=6000", PLAYS),
+    ("AAC after an ID3 tag of 6,000 frames (100 KB)", "/hostile/id3-head?fmt=aac&frames=6000",
+     PLAYS),
+    ("ADTS AAC with an ID3 tag of 10,000 frames every 4 frames", "/hostile/id3-adts", PLAYS),
 ]
 
 # Cases whose requests are counted: the most a second the server may see while the probe runs
@@ -72,7 +77,10 @@ MAX_REQUESTS_A_SECOND = {"/hostile/hls-storm.m3u8": 10, "/hostile/hls-storm.m3u8
 # Cases whose CPU time is bounded: (at most this many times the plain station's, probe seconds).
 # The plain station is the first case, probed as long in the same run: a ratio, not a time.
 MAX_CPU_OF_PLAIN = {"/mmsh?empty=10000": (3, 10), "/hostile/icy-zeros": (3, 10),
-                    "/hostile/ogg-comments": (3, 10), "/hostile/ogg-comments?repeat=1": (3, 10)}
+                    "/hostile/ogg-comments": (3, 10), "/hostile/ogg-comments?repeat=1": (3, 10),
+                    "/hostile/id3-head": (3, 10), "/hostile/id3-head?frames=6000": (3, 10),
+                    "/hostile/id3-head?fmt=aac&frames=6000": (3, 10),
+                    "/hostile/id3-adts": (3, 10)}
 
 
 def limit_address_space():
