@@ -8,7 +8,7 @@
 #include <memory>
 
 #include "app/HandoffMessage.h"
-#include "app/Logging.h"
+#include "app/LogCategories.h"
 #include "app/PlayerSockets.h"
 
 namespace app {

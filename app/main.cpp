@@ -17,7 +17,7 @@
 #include "app/HandoffServer.h"
 #include "app/Instance.h"
 #include "app/ListenerSettings.h"
-#include "app/Logging.h"
+#include "app/LogCategories.h"
 #include "app/TerminationSignals.h"
 #include "app/Title.h"
 #include "app/WindowSystem.h"
@@ -87,8 +87,8 @@ int RunPlayer(const char* program, const std::string& argument, app::PlayerSocke
   app::ConnectEngineLog();
   const auto errorBox = [](const std::exception& error) { app::ShowErrorBox(error.what()); };
   TfrmMain::SetHandlerErrorFunction(errorBox);
-  player::Player session;
-  TfrmMain window(session);
+  player::Player player;
+  TfrmMain window(player);
   if (window.EndRequested() || termination.Received()) return 0;
   closing = &window;
   window.setWindowTitle(QString::fromUtf8(app::kApplicationTitle));
@@ -100,14 +100,14 @@ int RunPlayer(const char* program, const std::string& argument, app::PlayerSocke
   if (socket && !server.Listen(socket.ReleaseFd())) Note("cannot take hand-offs");
   ClosedWatch closedWatch(window, server);
   mpris::MediaControls mediaControls(
-      session, {QString::fromUtf8(app::kApplicationTitle), QString::fromUtf8(app::kDesktopId),
-                [&window] { window.Raise(); }, [&window] { window.btnKapatClick(); }});
+      player, {QString::fromUtf8(app::kApplicationTitle), QString::fromUtf8(app::kDesktopId),
+               [&window] { window.Raise(); }, [&window] { window.btnKapatClick(); }});
   app::ListenerSettings settings(app::ListenerSettings::DefaultPath());
   notify::Notifier notifier(
       notify::Notifier::SessionBusIfRunning(),
       {QString::fromUtf8(app::kApplicationTitle), QString::fromUtf8(app::kDesktopId),
        QString::fromUtf8(app::kDesktopId)});
-  notify::SongNotifications songNotifications(session, notifier);
+  notify::SongNotifications songNotifications(player, notifier);
   songNotifications.SetEnabled(settings.SongNotifications());
   window.SetSongNotificationsChecked(settings.SongNotifications());
   QObject::connect(&window, &TfrmMain::SongNotificationsToggled, &songNotifications,

@@ -1,4 +1,4 @@
-// The two MPRIS2 interfaces on /org/mpris/MediaPlayer2, answering from the player's session.
+// The two MPRIS2 interfaces on /org/mpris/MediaPlayer2, answering from the player.
 // Window's thread (Qt D-Bus delivers calls to the thread of the exported object).
 #pragma once
 
@@ -93,7 +93,7 @@ class PlayerAdaptor : public QDBusAbstractAdaptor {
   void Seeked(qlonglong position);
 
  private:
-  player::Player& Session() const;
+  player::Player& Player() const;
   MediaControls& controls_;
 };
 

@@ -34,12 +34,12 @@ bool SessionBusAdvertised() {
 
 }  // namespace
 
-MediaControls::MediaControls(player::Player& session, Application application)
-    : session_(session), application_(std::move(application)) {
-  track_ = TrackOf(session_.TitleLine(), session_.StationName());
+MediaControls::MediaControls(player::Player& player, Application application)
+    : player_(player), application_(std::move(application)) {
+  track_ = TrackOf(player_.TitleLine(), player_.StationName());
   new RootAdaptor(*this, &exported_);
   new PlayerAdaptor(*this, &exported_);
-  FollowSession();
+  FollowPlayer();
   Register();
 }
 
@@ -69,24 +69,24 @@ bool MediaControls::Register() {
   return false;
 }
 
-void MediaControls::FollowSession() {
+void MediaControls::FollowPlayer() {
   using player::Player;
-  connect(&session_, &Player::playingChanged, this, [this] {
+  connect(&player_, &Player::playingChanged, this, [this] {
     Changed({{QStringLiteral("PlaybackStatus"),
-              session_.Playing() ? QStringLiteral("Playing") : QStringLiteral("Stopped")}});
+              player_.Playing() ? QStringLiteral("Playing") : QStringLiteral("Stopped")}});
   });
-  connect(&session_, &Player::volumeChanged, this, [this] {
-    Changed({{QStringLiteral("Volume"), session_.Volume() / 100.0}});
+  connect(&player_, &Player::volumeChanged, this, [this] {
+    Changed({{QStringLiteral("Volume"), player_.Volume() / 100.0}});
   });
-  connect(&session_, &Player::titleLineChanged, this, &MediaControls::TrackMayHaveChanged);
+  connect(&player_, &Player::titleLineChanged, this, &MediaControls::TrackMayHaveChanged);
   connect(&metadataChanges_, &ChangePacer::due, this, [this](const QVariant& metadata) {
     Changed({{QStringLiteral("Metadata"), metadata}});
   });
-  connect(&session_, &Player::stationNameChanged, this, &MediaControls::TrackMayHaveChanged);
+  connect(&player_, &Player::stationNameChanged, this, &MediaControls::TrackMayHaveChanged);
 }
 
 void MediaControls::TrackMayHaveChanged() {
-  Track track = TrackOf(session_.TitleLine(), session_.StationName());
+  Track track = TrackOf(player_.TitleLine(), player_.StationName());
   if (track == track_) return;
   if (track.title != track_.title) ++trackNumber_;
   track_ = std::move(track);

@@ -1,5 +1,5 @@
-// The desktop's media controls: MPRIS2 on the session bus, a second view of the player's
-// session beside the window. Media keys, the panel's media widget and playerctl drive the
+// The desktop's media controls: MPRIS2 on the session bus, a second view of the player beside
+// the window. Media keys, the panel's media widget and playerctl drive the
 // player through it and show its titles.
 //
 // Window's thread. Without a session bus, or when no name can be had, it does nothing and
@@ -38,26 +38,26 @@ class MediaControls : public QObject {
   // Title changes reach the bus at most once in this long (the latest always at the end).
   static constexpr std::chrono::milliseconds kTitleInterval{250};
 
-  MediaControls(player::Player& session, Application application);
+  MediaControls(player::Player& player, Application application);
   ~MediaControls() override;
 
   // The bus name held ("" when none): kBaseName, or for a second independent player
   // kBaseName + ".instance<pid>".
   const QString& ServiceName() const { return serviceName_; }
 
-  player::Player& Session() const { return session_; }
+  player::Player& Player() const { return player_; }
   const Application& App() const { return application_; }
   // The metadata map; its track id changes with each title.
   QVariantMap Metadata() const;
 
  private:
   bool Register();
-  void FollowSession();
+  void FollowPlayer();
   // One PropertiesChanged of the player interface carrying only these.
   void Changed(const QVariantMap& properties);
   void TrackMayHaveChanged();
 
-  player::Player& session_;
+  player::Player& player_;
   Application application_;
   QObject exported_{this};  // /org/mpris/MediaPlayer2, carrying both adaptors
   QString serviceName_;

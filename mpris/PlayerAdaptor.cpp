@@ -10,12 +10,12 @@ namespace mpris {
 PlayerAdaptor::PlayerAdaptor(MediaControls& controls, QObject* exported)
     : QDBusAbstractAdaptor(exported), controls_(controls) {}
 
-player::Player& PlayerAdaptor::Session() const {
-  return controls_.Session();
+player::Player& PlayerAdaptor::Player() const {
+  return controls_.Player();
 }
 
 QString PlayerAdaptor::PlaybackStatus() const {
-  return Session().Playing() ? QStringLiteral("Playing") : QStringLiteral("Stopped");
+  return Player().Playing() ? QStringLiteral("Playing") : QStringLiteral("Stopped");
 }
 
 QVariantMap PlayerAdaptor::Metadata() const {
@@ -23,33 +23,33 @@ QVariantMap PlayerAdaptor::Metadata() const {
 }
 
 double PlayerAdaptor::Volume() const {
-  return Session().Volume() / 100.0;
+  return Player().Volume() / 100.0;
 }
 
-// Sets the session's volume, which the window's slider follows as it does any change.
+// Sets the player's volume, which the window's slider follows as it does any change.
 void PlayerAdaptor::SetVolume(double volume) {
   if (std::isnan(volume)) return;
-  Session().SetVolume(static_cast<int>(std::lround(std::clamp(volume, 0.0, 1.0) * 100.0)));
+  Player().SetVolume(static_cast<int>(std::lround(std::clamp(volume, 0.0, 1.0) * 100.0)));
 }
 
 void PlayerAdaptor::Play() {
-  Session().Play();
+  Player().Play();
 }
 
 void PlayerAdaptor::Pause() {
-  Session().Stop();
+  Player().Stop();
 }
 
 void PlayerAdaptor::PlayPause() {
-  if (Session().Playing()) {
-    Session().Stop();
+  if (Player().Playing()) {
+    Player().Stop();
   } else {
-    Session().Play();
+    Player().Play();
   }
 }
 
 void PlayerAdaptor::Stop() {
-  Session().Stop();
+  Player().Stop();
 }
 
 }  // namespace mpris

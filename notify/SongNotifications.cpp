@@ -14,18 +14,18 @@ QString Shown(const std::string& text) {
 
 }  // namespace
 
-SongNotifications::SongNotifications(player::Player& session, Notifier& notifier)
-    : session_(session), notifier_(notifier), lastTitle_(session.TitleLine()) {
-  connect(&session_, &player::Player::titleLineChanged, this, &SongNotifications::TitleLineChanged);
+SongNotifications::SongNotifications(player::Player& player, Notifier& notifier)
+    : player_(player), notifier_(notifier), lastTitle_(player.TitleLine()) {
+  connect(&player_, &player::Player::titleLineChanged, this, &SongNotifications::TitleLineChanged);
 }
 
 // The slogan stands in the title line while a station connects; it is no song, and the
 // title that comes back after a reconnection is no new one.
 void SongNotifications::TitleLineChanged() {
-  const std::string& title = session_.TitleLine();
+  const std::string& title = player_.TitleLine();
   if (title.empty() || title == sources::StationSlogan || title == lastTitle_) return;
   lastTitle_ = title;
-  if (enabled_) notifier_.Show(Shown(session_.StationName()), Shown(title));
+  if (enabled_) notifier_.Show(Shown(player_.StationName()), Shown(title));
 }
 
 }  // namespace notify

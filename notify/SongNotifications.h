@@ -16,7 +16,7 @@ class Notifier;
 
 class SongNotifications : public QObject {
  public:
-  SongNotifications(player::Player& session, Notifier& notifier);
+  SongNotifications(player::Player& player, Notifier& notifier);
 
   // Switched on, it tells of the next new title, not of the one already shown.
   void SetEnabled(bool on) { enabled_ = on; }
@@ -25,7 +25,7 @@ class SongNotifications : public QObject {
  private:
   void TitleLineChanged();
 
-  player::Player& session_;
+  player::Player& player_;
   Notifier& notifier_;
   bool enabled_ = false;
   std::string lastTitle_;  // the last song title shown, told of or not

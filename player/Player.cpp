@@ -1,18 +1,11 @@
 #include "player/Player.h"
 
-#include <cstring>
-
-#include "stream/EngineSettings.h"
+#include "stream/EngineConfig.h"
 #include "stream/SharedState.h"
-#include "stream/StatusWindow.h"
 #include "stream/Worker.h"
 
 namespace player {
 namespace {
-
-bool SameInfo(const BASS_CHANNELINFO& a, const BASS_CHANNELINFO& b) {
-  return std::memcmp(&a, &b, sizeof a) == 0;  // eight DWORDs, no padding
-}
 
 // Assigns and signals when the value differs; true when it did.
 template <typename T, typename Signal>
@@ -25,18 +18,17 @@ bool Update(T& stored, const T& now, Player* player, Signal signal) {
 
 }  // namespace
 
-Player::Player(QObject* parent) : QObject(parent) {
-  // Whatever an older session's workers still send is dropped.
+// A path of its own: whatever an older player's workers still send goes into that player's
+// closed path and is dropped.
+Player::Player(QObject* parent) : QObject(parent), status_(stream::StatusPath::Open(*this)) {
   stream::ResetStreamState();
-  stream::AttachStatusWindow(*this);
-
   playingPoll_.setInterval(kPlayingPollMs);
   connect(&playingPoll_, &QTimer::timeout, this, &Player::RefreshPlaying);
   playingPoll_.start();
 }
 
 Player::~Player() {
-  stream::DetachStatusWindow();
+  status_.Close();
 }
 
 Player::EngineStart Player::StartEngine(void* window) {
@@ -49,15 +41,15 @@ Player::EngineStart Player::StartEngine(void* window) {
 }
 
 void Player::EndEngine() {
-  stream::DetachStatusWindow();
+  status_.Close();
   BASS_Free();
 }
 
 void Player::RestartStream() {
-  const stream::StartedWorker started = stream::StartWorker(texts_.StreamUrl);
+  const stream::StartedWorker started = stream::StartWorker(texts_.StreamUrl, status_);
   workerThreadId_ = started.threadId;
   outputRuns_ = true;
-  Update(worker_, started.generation, this, &Player::workerChanged);
+  worker_ = started.generation;
 }
 
 HSTREAM Player::Channel() const {
@@ -76,11 +68,11 @@ std::optional<DWORD> Player::ReadLevel() {
   return BASS_ChannelGetLevel(channel);
 }
 
-void Player::SetLabel4(const std::string& text) {
+void Player::SetStatusLine(const std::string& text) {
   Update(statusLine_, text, this, &Player::statusLineChanged);
 }
 
-void Player::SetLabel3(const std::string& text) {
+void Player::SetTitleLine(const std::string& text) {
   Update(titleLine_, text, this, &Player::titleLineChanged);
 }
 
@@ -92,7 +84,7 @@ void Player::SetHz(const std::string& text) {
   Update(hz_, text, this, &Player::hzChanged);
 }
 
-void Player::RepaintLabel4() {
+void Player::RepaintStatusLine() {
   Q_EMIT statusLineRepaintRequested();
 }
 
@@ -101,11 +93,11 @@ void Player::SetStationName(const std::string& name) {
 }
 
 void Player::SetStreamUrl(const std::string& address) {
-  Update(texts_.StreamUrl, address, this, &Player::streamUrlChanged);
+  texts_.StreamUrl = address;
 }
 
 void Player::SetSiteAddress(const std::string& address) {
-  Update(texts_.SiteAddress, address, this, &Player::siteAddressChanged);
+  texts_.SiteAddress = address;
 }
 
 void Player::SetStationTexts(const sources::StationTexts& texts) {
@@ -119,22 +111,20 @@ void Player::SetNowPlaying(const std::string& title) {
 }
 
 void Player::SetChannel(HSTREAM channel) {
-  if (StreamChannel.exchange(channel) != channel) Q_EMIT channelChanged();
+  StreamChannel.store(channel);
 }
 
 void Player::SetWmaStream(bool isWma) {
-  if (IsWmaStream.exchange(isWma) != isWma) Q_EMIT channelChanged();
+  IsWmaStream.store(isWma);
 }
 
 void Player::SetChannelInfo(const BASS_CHANNELINFO& info) {
-  if (SameInfo(channelInfo_, info)) return;
   channelInfo_ = info;
-  Q_EMIT channelInfoChanged();
 }
 
 void Player::WorkerEnded(std::uint64_t generation) {
-  // An older worker's end is no news: the session waits for the last one started.
-  if (generation == worker_) Update(worker_, std::uint64_t{0}, this, &Player::workerChanged);
+  // An older worker's end is no news: the player waits for the last one started.
+  if (generation == worker_) worker_ = 0;
 }
 
 void Player::SetWantsToPlay(bool wants) {

@@ -1,15 +1,17 @@
-// The player's session: what it plays, what it shows and what the listener asked for, with
-// the commands that change it. The window and the desktop's media controls are views of it:
-// they read the getters, follow the signals and call the commands.
+// The player: what it plays, what it shows and what the listener asked for, with the commands
+// that change it. The window and the desktop's media controls are views of it: they read the
+// getters, follow the signals and call the commands.
 //
 // Window's thread only. Each change signal fires once per real change, after the new value
-// is in place; a setter or step that leaves a value as it was fires nothing.
+// is in place; a setter or step that leaves a value as it was fires nothing. The stream and
+// site addresses, the current stream, its format record and the worker have no signal: no
+// view follows them, and they are read when needed.
 //
-// The session owns its values. Statuses and worker steps reach it on the window's thread as
-// the stream::Session that the status window serves; what the engine's callback threads must
-// read stays process-wide: StreamChannel and IsWmaStream (stream/SharedState.h), written here.
-// Constructing a Player starts a fresh session: every older worker is superseded and its
-// sends are dropped. One Player at a time.
+// The player owns its values and its status path (stream/StatusPath.h): statuses and worker
+// steps reach it there, on the window's thread, as the stream::StationState it implements.
+// What the engine's callback threads must read stays process-wide: StreamChannel and
+// IsWmaStream (stream/SharedState.h), written here. A new Player has a path of its own, so the
+// workers of an older one send into a closed path and are dropped. One Player at a time.
 #pragma once
 
 #include <QObject>
@@ -21,11 +23,12 @@
 
 #include "engine/bass.h"
 #include "sources/Station.h"
-#include "stream/Session.h"
+#include "stream/StationState.h"
+#include "stream/StatusPath.h"
 
 namespace player {
 
-class Player : public QObject, private stream::Session {
+class Player : public QObject, private stream::StationState {
   Q_OBJECT
 
  public:
@@ -36,8 +39,8 @@ class Player : public QObject, private stream::Session {
   enum class EngineStart { kStarted, kWrongVersion, kNoDevice };
   // Starts the engine on the default output with the player's settings, for this window.
   EngineStart StartEngine(void* window);
-  // Ends the session's sends and frees the engine; workers still running find the process
-  // closing and touch nothing more. Never waits for them.
+  // Closes the status path and frees the engine; workers still running find the path closed
+  // and touch nothing more. Never waits for them.
   void EndEngine();
 
   // Station texts (code page 1254 or UTF-8 bytes, as their sources gave them).
@@ -63,13 +66,16 @@ class Player : public QObject, private stream::Session {
   const std::string& TitleLine() const { return titleLine_; }
   const std::string& KbpsText() const { return kbps_; }
   const std::string& HzText() const { return hz_; }
+  // The path the workers and the engine's callbacks send through. Tests send through it
+  // as a worker would.
+  stream::StatusPath& StatusPath() const { return status_; }
   // The listener's wish: play (the watchdog reconnects) or stop. True from the start.
   bool WantsToPlay() const { return wantsToPlay_; }
   // Volume in percent, 0..100, as the slider shows it.
   int Volume() const { return volume_; }
   bool Muted() const { return muted_; }
   // The channel plays and the output runs. Refreshed by the commands, by the level feed and
-  // at least every kPlayingPollMs while the session lives.
+  // at least every kPlayingPollMs while the player lives.
   bool Playing() const { return playing_; }
 
   static constexpr int kPlayingPollMs = 250;
@@ -99,12 +105,7 @@ class Player : public QObject, private stream::Session {
 
  Q_SIGNALS:
   void stationNameChanged();
-  void streamUrlChanged();
-  void siteAddressChanged();
   void nowPlayingChanged();
-  void channelChanged();  // the handle or IsWma
-  void channelInfoChanged();
-  void workerChanged();
   void statusLineChanged();
   void titleLineChanged();
   void kbpsChanged();
@@ -117,12 +118,12 @@ class Player : public QObject, private stream::Session {
   void playingChanged();
 
  private:
-  // stream::Session: how statuses and worker steps reach the session.
-  void SetLabel4(const std::string& text) override;
-  void SetLabel3(const std::string& text) override;
+  // stream::StationState: how statuses and worker steps reach the player.
+  void SetStatusLine(const std::string& text) override;
+  void SetTitleLine(const std::string& text) override;
   void SetKbps(const std::string& text) override;
   void SetHz(const std::string& text) override;
-  void RepaintLabel4() override;
+  void RepaintStatusLine() override;
   void SetStationName(const std::string& name) override;
   void SetSiteAddress(const std::string& address) override;
   void SetNowPlaying(const std::string& title) override;
@@ -152,6 +153,7 @@ class Player : public QObject, private stream::Session {
   bool playing_ = false;
   bool outputRuns_ = true;  // the engine's output: stopped by Stop, resumed by every restart
   QTimer playingPoll_;
+  stream::StatusPath& status_;  // outlives the player: see stream/StatusPath.h
 };
 
 }  // namespace player

@@ -5,6 +5,7 @@
 #include "player/Volume.h"
 #include "sources/StationSelection.h"
 #include "stream/SharedState.h"
+#include "stream/StatusTexts.h"
 
 namespace player {
 
@@ -14,8 +15,8 @@ void Player::OpenStation(const std::string& path) {
   const sources::StationChoice choice = sources::SelectStation(path, texts_);
   SetStationTexts(choice.texts);
   if (choice.showsSlogan) {
-    SetLabel4(texts_.StationName);
-    SetLabel3(sources::StationSlogan);
+    SetStatusLine(texts_.StationName);
+    SetTitleLine(sources::StationSlogan);
   }
   BASS_Stop();
   BASS_StreamFree(StreamChannel.load());
@@ -62,8 +63,8 @@ void Player::SetVolumeFromEngine() {
 
 void Player::WatchdogTick() {
   if (BASS_ChannelIsActive(StreamChannel.load()) == BASS_ACTIVE_PLAYING) return;
-  SetLabel4("Servis Yok");
-  RepaintLabel4();
+  SetStatusLine(stream::kNoServiceText);
+  RepaintStatusLine();
   Play();
 }
 

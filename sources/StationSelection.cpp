@@ -1,8 +1,8 @@
 #include "sources/StationSelection.h"
 
 #include "sources/Playlists.h"
-#include "sources/Settings.h"
 #include "sources/Station.h"
+#include "sources/StationFile.h"
 #include "text/Text.h"
 
 namespace sources {

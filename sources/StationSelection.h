@@ -23,7 +23,7 @@ std::string LowerExtension(const std::string& path);
 // The station chosen for path, as station selection chooses it:
 //  - a non-empty path: name and address from the playlist reader chosen by the extension,
 //    both empty when no reader runs or it finds nothing; the site address of current kept;
-//  - an empty path: the settings file's record if there is one, else current; then the
+//  - an empty path: the station file's record if there is one, else current; then the
 //    built-in station for what is still empty. The labels then show the name and the slogan.
 // Throws InputError when a file exists but cannot be read.
 struct StationChoice {

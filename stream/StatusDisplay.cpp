@@ -1,15 +1,11 @@
 #include "stream/StatusDisplay.h"
 
 #include "sources/Station.h"
+#include "stream/StatusTexts.h"
 #include "text/Text.h"
 
 namespace stream {
 namespace {
-
-// Code page 1254 texts: "Bağlanıyor..." and "Yükleniyor... ".
-constexpr const char* kConnecting = "Ba\xF0lan\xFDyor...";
-constexpr const char* kNoService = "Servis Yok";
-constexpr const char* kBuffering = "Y\xFCkleniyor... ";
 
 std::string TextOf(const char* text) {
   return text ? std::string(text) : std::string();
@@ -20,23 +16,23 @@ std::string TextOf(const char* text) {
 void StatusDisplay::Handle(const StatusMessage& message) {
   switch (message.code) {
     case STATUS_CONNECTING:
-      session_.SetLabel3(sources::StationSlogan);
-      session_.SetLabel4(kConnecting);
+      station_.SetTitleLine(sources::StationSlogan);
+      station_.SetStatusLine(kConnectingText);
       break;
     case STATUS_NO_SERVICE:
-      session_.SetLabel4(kNoService);
+      station_.SetStatusLine(kNoServiceText);
       break;
     case STATUS_BUFFERING:
-      session_.SetLabel4(kBuffering + std::to_string(message.value) + "%");
-      session_.RepaintLabel4();
+      station_.SetStatusLine(kBufferingText + std::to_string(message.value) + "%");
+      station_.RepaintStatusLine();
       break;
     case STATUS_STATION_NAME: {
       // The first name wins: one a station source or an earlier status gave is kept.
-      std::string name = session_.StationName();
+      std::string name = station_.StationName();
       if (name.empty()) name = TextOf(message.text);
       text::TrimTrailingSpaces(name);
-      session_.SetLabel4(name);
-      session_.SetStationName(name);
+      station_.SetStatusLine(name);
+      station_.SetStationName(name);
       break;
     }
     case STATUS_TITLE_WMA:
@@ -52,8 +48,8 @@ void StatusDisplay::ShowTitle(const char* text) {
   std::string title = TextOf(text);
   text::TrimTrailingSpaces(title);
   if (title.size() > kNowPlayingMax) title.resize(kNowPlayingMax);
-  if (!title.empty()) session_.SetLabel3(title);
-  session_.SetNowPlaying(title);
+  if (!title.empty()) station_.SetTitleLine(title);
+  station_.SetNowPlaying(title);
 }
 
 }  // namespace stream

@@ -3,51 +3,58 @@
 #include <cmath>
 
 #include "stream/SharedState.h"
-#include "stream/StatusWindow.h"
+#include "stream/StatusPath.h"
 #include "text/Text.h"
 
 namespace stream {
 namespace {
 
-bool SendText(std::uint64_t generation, std::uint32_t code, const std::string& text) {
-  return SendStatus(generation, StatusMessage{code, 0, text.c_str()});
+StatusPath& PathOf(void* user) {
+  return *static_cast<StatusPath*>(user);
+}
+
+bool SendText(StatusPath& path, std::uint64_t generation, std::uint32_t code,
+              const std::string& text) {
+  return path.SendStatus(generation, StatusMessage{code, 0, text.c_str()});
 }
 
 }  // namespace
 
-void ReadStreamTitle() {
-  ReadStreamTitle(StreamChannel.load(), IsWmaStream.load(), kAnyGeneration);
+void ReadStreamTitle(StatusPath& path) {
+  ReadStreamTitle(StreamChannel.load(), IsWmaStream.load(), kAnyGeneration, path);
 }
 
-void ReadStreamTitle(HSTREAM channel, bool isWma, std::uint64_t generation) {
+void ReadStreamTitle(HSTREAM channel, bool isWma, std::uint64_t generation, StatusPath& path) {
   if (isWma) {
     if (auto tag = BASS_ChannelGetTags(channel, BASS_TAG_WMA_META))
-      SendText(generation, STATUS_TITLE_WMA, std::string(FirstText(*tag)));
+      SendText(path, generation, STATUS_TITLE_WMA, std::string(FirstText(*tag)));
     return;
   }
   auto meta = BASS_ChannelGetTags(channel, BASS_TAG_META);
   if (!meta) return;
-  if (auto title = ShoutcastTitle(FirstText(*meta))) SendText(generation, STATUS_TITLE, *title);
+  if (auto title = ShoutcastTitle(FirstText(*meta)))
+    SendText(path, generation, STATUS_TITLE, *title);
 }
 
-void OnMetaSync(HSYNC, DWORD, DWORD, void*) {
-  ReadStreamTitle();
+void OnMetaSync(HSYNC, DWORD, DWORD, void* user) {
+  ReadStreamTitle(PathOf(user));
 }
 
-void OnWmaChangeSync(HSYNC, DWORD, DWORD, void*) {
+void OnWmaChangeSync(HSYNC, DWORD, DWORD, void* user) {
   auto tags = BASS_ChannelGetTags(StreamChannel.load(), BASS_TAG_WMA);
   if (!tags) return;
   for (std::string_view entry : engine::SeriesEntries(*tags)) {
     if (text::StartsWith(entry, "title="))
-      SendText(kAnyGeneration, STATUS_STATION_NAME, text::From(entry, 7));
+      SendText(PathOf(user), kAnyGeneration, STATUS_STATION_NAME, text::From(entry, 7));
     else if (text::StartsWith(entry, "author="))
-      SendText(kAnyGeneration, STATUS_INFO, text::From(entry, 8));
+      SendText(PathOf(user), kAnyGeneration, STATUS_INFO, text::From(entry, 8));
   }
 }
 
-void OnDownloadStatus(const void* buffer, DWORD length, void*) {
+void OnDownloadStatus(const void* buffer, DWORD length, void* user) {
   if (buffer && length == 0)
-    SendStatus(kAnyGeneration, StatusMessage{STATUS_DOWNLOAD, 0, static_cast<const char*>(buffer)});
+    PathOf(user).SendStatus(kAnyGeneration,
+                            StatusMessage{STATUS_DOWNLOAD, 0, static_cast<const char*>(buffer)});
 }
 
 const char* StreamFormatName() {

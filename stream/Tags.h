@@ -3,7 +3,7 @@
 //
 // The readers and callbacks act on the current StreamChannel and IsWmaStream, never on the
 // channel an engine callback names. Callbacks run on engine threads and send with
-// kAnyGeneration.
+// kAnyGeneration through the status path their user data points to (stream/StatusPath.h).
 #pragma once
 
 #include <cstdint>
@@ -13,10 +13,13 @@
 
 namespace stream {
 
+class StatusPath;
+
 // Reads the title now playing on StreamChannel and sends it (STATUS_TITLE_WMA or STATUS_TITLE).
-void ReadStreamTitle();
+void ReadStreamTitle(StatusPath& path);
 // The same for one channel and kind, sent with the given generation (the worker's own call).
-void ReadStreamTitle(HSTREAM channel, bool isWma, std::uint64_t generation);
+void ReadStreamTitle(HSTREAM channel, bool isWma, std::uint64_t generation, StatusPath& path);
+// The engine's callbacks; user is the StatusPath they send through.
 // Sync callback for META, OGG change and WMA META: reads the title.
 void OnMetaSync(HSYNC handle, DWORD channel, DWORD data, void* user);
 // Sync callback for WMA change: sends the "title=" and "author=" entries of the WMA tags.

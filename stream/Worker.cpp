@@ -2,16 +2,17 @@
 
 #include <chrono>
 #include <exception>
+#include <functional>
 #include <system_error>
 #include <thread>
 
 #include "engine/LogText.h"
 #include "engine/bass.h"
 #include "sources/Station.h"
-#include "stream/Logging.h"
 #include "stream/SharedState.h"
-#include "stream/StatusWindow.h"
+#include "stream/StatusPath.h"
 #include "stream/Tags.h"
+#include "stream/WorkerLog.h"
 #include "text/Text.h"
 
 namespace stream {
@@ -21,11 +22,11 @@ constexpr DWORD kStreamFlags = BASS_STREAM_BLOCK | BASS_STREAM_STATUS | BASS_STR
 
 // One run of the worker. Every step that shows something or writes shared state goes through
 // the window's thread with the run's generation; a step that comes back dropped means the run
-// has been superseded (or the process is closing) and the run ends.
+// has been superseded (or the player has closed the path) and the run ends.
 class Run {
  public:
-  Run(std::string address, std::uint64_t generation)
-      : address_(std::move(address)), generation_(generation) {}
+  Run(std::string address, std::uint64_t generation, StatusPath& path)
+      : address_(std::move(address)), generation_(generation), path_(path) {}
 
   void Go() {
     // The address may come from a playlist someone else wrote.
@@ -44,11 +45,13 @@ class Run {
  private:
   bool Send(std::uint32_t code, std::int32_t value = 0, const std::string* text = nullptr) {
     return Keep(
-        SendStatus(generation_, StatusMessage{code, value, text ? text->c_str() : nullptr}));
+        path_.SendStatus(generation_, StatusMessage{code, value, text ? text->c_str() : nullptr}));
   }
-  bool OnWindow(const std::function<void(Session&)>& action) {
-    return Keep(RunOnWindow(generation_, action));
+  bool OnWindow(const std::function<void(StationState&)>& action) {
+    return Keep(path_.RunOnWindow(generation_, action));
   }
+  bool Closing() const { return path_.Closing(); }
+  bool Superseded() const { return path_.Superseded(generation_); }
   // A dropped send: free the stream this run created (unless the process is ending) and stop.
   bool Keep(bool delivered) {
     if (delivered) return true;
@@ -69,6 +72,7 @@ class Run {
 
   const std::string address_;
   const std::uint64_t generation_;
+  StatusPath& path_;  // never freed, so it outlives the run (stream/StatusPath.h)
   HSTREAM channel_ = 0;
   bool isWma_ = false;
 };
@@ -76,7 +80,7 @@ class Run {
 bool Run::Connect() {
   // The previous stream is freed on the window's thread, where no newer worker can have
   // published its own stream yet.
-  if (!OnWindow([](Session&) {
+  if (!OnWindow([](StationState&) {
         BASS_StreamFree(StreamChannel.load());
         BASS_MusicFree(StreamChannel.load());
       }))
@@ -84,21 +88,21 @@ bool Run::Connect() {
   if (!Send(STATUS_CONNECTING)) return false;
   // A newer worker cancels the creations under way when it starts; one started after that
   // would connect in vain.
-  if (Superseded(generation_)) return false;
-  channel_ = BASS_StreamCreateURL(address_.c_str(), 0, kStreamFlags, OnDownloadStatus, nullptr);
+  if (Superseded()) return false;
+  channel_ = BASS_StreamCreateURL(address_.c_str(), 0, kStreamFlags, OnDownloadStatus, &path_);
   // Connecting can take seconds: the window may have closed or a newer worker started.
-  if (Closing() || Superseded(generation_)) return Keep(false);
+  if (Closing() || Superseded()) return Keep(false);
   if (channel_ == 0) {
     qCInfo(lcWorker) << "worker" << generation_ << "no service: engine error"
                      << BASS_ErrorGetCode();
-    if (OnWindow([](Session& session) { session.SetChannel(0); }) && Send(STATUS_NO_SERVICE))
+    if (OnWindow([](StationState& station) { station.SetChannel(0); }) && Send(STATUS_NO_SERVICE))
       Finish();
     return false;
   }
   isWma_ = BASS_ChannelGetTags(channel_, BASS_TAG_WMA).has_value();
-  return OnWindow([this](Session& session) {
-    session.SetChannel(channel_);
-    session.SetWmaStream(isWma_);
+  return OnWindow([this](StationState& station) {
+    station.SetChannel(channel_);
+    station.SetWmaStream(isWma_);
   });
 }
 
@@ -177,56 +181,57 @@ bool Run::ShowFormat() {
   const std::string kbps = std::to_string(bitrate) + " kbps " + (format ? format : "");
   BASS_CHANNELINFO info{};
   const bool infoOk = BASS_ChannelGetInfo(channel_, &info) != 0;
-  return OnWindow([&](Session& session) {
-    session.SetKbps(kbps);
-    if (infoOk) session.SetChannelInfo(info);  // a failed query keeps what the record held
-    const BASS_CHANNELINFO& shown = session.ChannelInfo();
-    session.SetHz(std::to_string(shown.freq) + " Hz" + (shown.chans == 1 ? " Mono " : " Stereo "));
+  return OnWindow([&](StationState& station) {
+    station.SetKbps(kbps);
+    if (infoOk) station.SetChannelInfo(info);  // a failed query keeps what the record held
+    const BASS_CHANNELINFO& shown = station.ChannelInfo();
+    station.SetHz(std::to_string(shown.freq) + " Hz" + (shown.chans == 1 ? " Mono " : " Stereo "));
   });
 }
 
 bool Run::Callbacks() {
-  if (Superseded(generation_) || Closing()) return Keep(false);
+  if (Superseded() || Closing()) return Keep(false);
   if (isWma_) {
-    BASS_ChannelSetSync(channel_, BASS_SYNC_WMA_META, 0, OnMetaSync, nullptr);
-    BASS_ChannelSetSync(channel_, BASS_SYNC_WMA_CHANGE, 0, OnWmaChangeSync, nullptr);
+    BASS_ChannelSetSync(channel_, BASS_SYNC_WMA_META, 0, OnMetaSync, &path_);
+    BASS_ChannelSetSync(channel_, BASS_SYNC_WMA_CHANGE, 0, OnWmaChangeSync, &path_);
   } else {
-    BASS_ChannelSetSync(channel_, BASS_SYNC_META, 0, OnMetaSync, nullptr);
-    BASS_ChannelSetSync(channel_, BASS_SYNC_OGG_CHANGE, 0, OnMetaSync, nullptr);
+    BASS_ChannelSetSync(channel_, BASS_SYNC_META, 0, OnMetaSync, &path_);
+    BASS_ChannelSetSync(channel_, BASS_SYNC_OGG_CHANGE, 0, OnMetaSync, &path_);
   }
-  ReadStreamTitle(channel_, isWma_, generation_);
-  if (isWma_) BASS_ChannelSetSync(channel_, BASS_SYNC_META, 0, OnMetaSync, nullptr);
+  ReadStreamTitle(channel_, isWma_, generation_, path_);
+  if (isWma_) BASS_ChannelSetSync(channel_, BASS_SYNC_META, 0, OnMetaSync, &path_);
   return true;
 }
 
 bool Run::Settle() {
-  if (!OnWindow([](Session& session) {
+  if (!OnWindow([](StationState& station) {
         // Intended: a station without a site address gets the built-in stream address (not
         // the site's), and a station without a name is then shown by that address.
-        if (session.SiteAddress().empty()) session.SetSiteAddress(sources::DefaultStreamUrl());
-        if (session.StationName().empty()) session.SetStationName(session.SiteAddress());
-        session.SetLabel4(session.StationName());
+        if (station.SiteAddress().empty()) station.SetSiteAddress(sources::DefaultStreamUrl());
+        if (station.StationName().empty()) station.SetStationName(station.SiteAddress());
+        station.SetStatusLine(station.StationName());
       }))
     return false;
   BASS_ChannelPlay(channel_, kFalse);
   // Superseded while starting: the newer worker's stream is the one to hear.
-  if (Superseded(generation_)) return Keep(false);
+  if (Superseded()) return Keep(false);
   return true;
 }
 
-// On the window's thread, so that the player's session sees the worker end. Dropped for a
-// superseded run, which the session no longer waits for anyway.
+// On the window's thread, so that the player sees the worker end. Dropped for a superseded
+// run, which the player no longer waits for anyway.
 void Run::Finish() {
-  RunOnWindow(generation_, [this](Session& session) { session.WorkerEnded(generation_); });
+  path_.RunOnWindow(generation_,
+                    [this](StationState& station) { station.WorkerEnded(generation_); });
 }
 
 }  // namespace
 
-int StreamThread(std::string address, std::uint64_t generation) {
+int StreamThread(std::string address, std::uint64_t generation, StatusPath& path) {
   // A failure here (memory exhausted, say) ends this attempt, not the player: the watchdog
   // makes the next one.
   try {
-    Run(std::move(address), generation).Go();
+    Run(std::move(address), generation, path).Go();
   } catch (const std::exception& failure) {
     qCWarning(lcWorker) << "worker" << generation << "failed:" << failure.what();
   } catch (...) {
@@ -235,15 +240,15 @@ int StreamThread(std::string address, std::uint64_t generation) {
   return 0;
 }
 
-StartedWorker StartWorker(const std::string& address) {
+StartedWorker StartWorker(const std::string& address, StatusPath& path) {
   BASS_Stop();
-  StartedWorker started{NextGeneration(), {}};
+  StartedWorker started{path.NextGeneration(), {}};
   // Older workers still connecting are superseded: their connections end now rather than
   // once the server answers or the time-out passes, so that repeated starts do not stack
   // connections.
   BASS_StreamCancelCreations();
   try {
-    std::thread worker(StreamThread, address, started.generation);
+    std::thread worker(StreamThread, address, started.generation, std::ref(path));
     started.threadId = worker.get_id();
     worker.detach();
   } catch (const std::system_error&) {

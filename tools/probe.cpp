@@ -16,7 +16,7 @@
 
 #include "engine/Log.h"
 #include "engine/bass.h"
-#include "stream/EngineSettings.h"
+#include "stream/EngineConfig.h"
 #include "stream/TagText.h"
 
 namespace {

@@ -2,16 +2,16 @@
 // lines, the format labels, the transport buttons, the volume slider and the level meters.
 //
 // Life cycle, as app/ drives it:
-//   player::Player session;        // the state and commands the window is a view of
-//   TfrmMain w(session);           // builds the controls and runs FormCreate
+//   player::Player player;         // the state and commands the window is a view of
+//   TfrmMain w(player);            // builds the controls and runs FormCreate
 //   if (w.EndRequested()) return 0;  // the engine is missing or cannot start (box shown)
 //   w.SetFirstArgument(arg);       // before the first show
 //   w.show();                      // the first show runs FormShow (placement, first station)
 //   ... w.WMOpenSource(path) for every hand-off from a second start ...
 // Destroying the window runs FormDestroy (frees the engine; workers are not waited for).
 //
-// The window is a view of the player's session: its texts, buttons and slider follow the
-// session's signals, and its transport handlers are calls into the session's commands.
+// The window is a view of the player: its texts, buttons and slider follow the player's
+// signals, and its transport handlers are calls into the player's commands.
 // Every member runs on the window's thread.
 #pragma once
 
@@ -113,7 +113,7 @@ class TfrmMain : public QWidget {
   void NameControls();
   void BuildTimers();
   void ConnectHandlers();
-  // The controls follow the session.
+  // The controls follow the player.
   void FollowPlayer();
   void ShowMuted();
   void ShowWatchdog();

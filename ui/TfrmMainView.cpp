@@ -1,5 +1,5 @@
-// The window as a view of the player's session: its lines, format labels, slider, mute
-// buttons and watchdog follow the session's signals.
+// The window as a view of the player: its lines, format labels, slider, mute buttons and
+// watchdog follow the player's signals.
 #include <QSlider>
 #include <QTimer>
 
@@ -30,7 +30,7 @@ void TfrmMain::FollowPlayer() {
   follow(&Player::kbpsChanged, lKbps, &Player::KbpsText);
   follow(&Player::hzChanged, lHz, &Player::HzText);
   connect(&player_, &Player::statusLineRepaintRequested, Label4, [this] { Label4->repaint(); });
-  // Setting the slider runs its change handler, which finds the session already there.
+  // Setting the slider runs its change handler, which finds the player already there.
   connect(&player_, &Player::volumeChanged, sndBar, [this] { sndBar->setValue(player_.Volume()); });
   connect(&player_, &Player::mutedChanged, this, &TfrmMain::ShowMuted);
   connect(&player_, &Player::wantsToPlayChanged, this, &TfrmMain::ShowWatchdog);

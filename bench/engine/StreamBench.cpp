@@ -8,7 +8,7 @@
 #include <thread>
 
 #include "engine/bass.h"
-#include "stream/EngineSettings.h"
+#include "stream/EngineConfig.h"
 
 int main(int argc, char** argv) {
   if (argc != 3) {

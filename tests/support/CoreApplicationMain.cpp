@@ -1,4 +1,4 @@
-// The test thread is the window's thread: it owns the QCoreApplication and the StatusWindow.
+// The test thread is the window's thread: it owns the QCoreApplication and the status paths.
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>

@@ -1,4 +1,4 @@
-// Feeds arbitrary bytes to one playlist or settings reader as the content of a file.
+// Feeds arbitrary bytes to one playlist or station file reader as the content of a file.
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -7,8 +7,8 @@
 #include <string>
 
 #include "sources/Playlists.h"
-#include "sources/Settings.h"
 #include "sources/Station.h"
+#include "sources/StationFile.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const int fd = ::memfd_create("fuzz", 0);

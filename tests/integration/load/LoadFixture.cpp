@@ -89,10 +89,10 @@ void LoadTest::SetUp() {
 
   guard_ = std::make_unique<HangGuard>();
   engine::SetBackend(engine_);
-  session_ = std::make_unique<player::Player>();  // a fresh session supersedes older workers
+  player_ = std::make_unique<player::Player>();  // older workers are dropped
   ui::SetMessageBoxFunction(
       [this](const ui::MessageBoxRequest& box) { boxes_.push_back(box.text.toStdString()); });
-  window_ = std::make_unique<TfrmMain>(*session_);
+  window_ = std::make_unique<TfrmMain>(*player_);
   if (window_->EndRequested())
     SKIP_OR_FAIL_MISSING("the engine could not start: " << (boxes_.empty() ? "" : boxes_.front()));
 }
@@ -100,7 +100,7 @@ void LoadTest::SetUp() {
 void LoadTest::TearDown() {
   window_.reset();  // frees the engine; workers still running end by themselves
   Pump(100);
-  session_.reset();
+  player_.reset();
   engine::SetBackend(nullptr);
   ui::SetMessageBoxFunction({});
   guard_.reset();
@@ -164,7 +164,7 @@ ProcessFigures LoadTest::PlayingBaseline(int id) {
   Window().OpenStation(WritePlaylist(id));
   EXPECT_TRUE(PumpUntil(
       [&] {
-        return session_->WorkerGeneration() == 0 && Playing(StreamChannel.load()) &&
+        return player_->WorkerGeneration() == 0 && Playing(StreamChannel.load()) &&
                ServerConnections() == 1;
       },
       30))

@@ -29,14 +29,14 @@ TEST_F(LoadTest, TwoHundredPlayStopClicksLeaveNothingBehind) {
 
   // The last click stopped the output: at most the last worker's stream is left, paused.
   const auto settled = [&] {
-    return session_->WorkerGeneration() == 0 && engine_->Alive().size() <= 1 &&
+    return player_->WorkerGeneration() == 0 && engine_->Alive().size() <= 1 &&
            ServerConnections() <= 1;
   };
   EXPECT_TRUE(PumpUntil(settled, 60));
   std::cout << "[  figures ] streams created " << engine_->Created().size()
             << ", alive after the clicks " << engine_->Alive().size()
             << ", server connections open " << ServerConnections() << std::endl;
-  EXPECT_EQ(session_->WorkerGeneration(), 0u) << "the last worker has not finished";
+  EXPECT_EQ(player_->WorkerGeneration(), 0u) << "the last worker has not finished";
   EXPECT_LE(engine_->Alive().size(), 1u);
   EXPECT_LE(ServerConnections(), 1u);
   EXPECT_FALSE(Playing(StreamChannel.load()));
@@ -46,7 +46,7 @@ TEST_F(LoadTest, TwoHundredPlayStopClicksLeaveNothingBehind) {
   EXPECT_TRUE(PumpUntil(
       [&] {
         const HSTREAM channel = StreamChannel.load();
-        return session_->WorkerGeneration() == 0 && Playing(channel) &&
+        return player_->WorkerGeneration() == 0 && Playing(channel) &&
                engine_->Alive() == std::vector<HSTREAM>{channel} && ServerConnections() == 1;
       },
       30));

@@ -34,7 +34,7 @@ TEST_F(LoadTest, RepeatedPlayOnASilentServerKeepsOneConnection) {
   std::cout << "[  figures ] " << kPresses << " presses: at most " << peak
             << " connections open at once, " << ServerConnections() << " at the end" << std::endl;
   EXPECT_EQ(OpenRequests(), std::vector<std::string>{"/hang"});
-  EXPECT_NE(session_->WorkerGeneration(), 0u) << "the last worker is still connecting";
+  EXPECT_NE(player_->WorkerGeneration(), 0u) << "the last worker is still connecting";
 }
 
 }  // namespace

@@ -35,7 +35,7 @@ TEST_F(LoadTest, HundredQuickSelectionsLeaveOnlyTheLastStationPlaying) {
   const std::string lastTitle = "S" + std::to_string(kStations) + " Song ";
   const auto settled = [&] {
     const HSTREAM channel = StreamChannel.load();
-    return session_->WorkerGeneration() == 0 && Playing(channel) &&
+    return player_->WorkerGeneration() == 0 && Playing(channel) &&
            engine_->Alive() == std::vector<HSTREAM>{channel} && ServerConnections() == 1 &&
            Text("Label3").rfind(lastTitle, 0) == 0;
   };
@@ -45,7 +45,7 @@ TEST_F(LoadTest, HundredQuickSelectionsLeaveOnlyTheLastStationPlaying) {
   std::cout << "[  figures ] streams created " << engine_->Created().size() << ", alive at the end "
             << engine_->Alive().size() << ", server connections open " << ServerConnections()
             << std::endl;
-  EXPECT_EQ(session_->WorkerGeneration(), 0u) << "the last worker has not finished";
+  EXPECT_EQ(player_->WorkerGeneration(), 0u) << "the last worker has not finished";
   EXPECT_TRUE(Playing(channel));
   EXPECT_EQ(engine_->Alive(), std::vector<HSTREAM>{channel}) << "earlier streams still open";
   std::vector<HSTREAM> notStopped;
@@ -54,7 +54,7 @@ TEST_F(LoadTest, HundredQuickSelectionsLeaveOnlyTheLastStationPlaying) {
       notStopped.push_back(earlier);
   }
   EXPECT_EQ(notStopped, std::vector<HSTREAM>{});
-  EXPECT_EQ(session_->StreamUrl(), StationUrl(kStations));
+  EXPECT_EQ(player_->StreamUrl(), StationUrl(kStations));
   EXPECT_EQ(Text("Label4"), "Station " + std::to_string(kStations));
   EXPECT_EQ(OpenRequests(),
             std::vector<std::string>{StationUrl(kStations).substr(server_->Url("").size())});

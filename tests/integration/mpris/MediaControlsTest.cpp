@@ -10,7 +10,7 @@
 #include "mpris/MediaControls.h"
 #include "mpris/Track.h"
 #include "stream/SharedState.h"
-#include "stream/StatusWindow.h"
+#include "stream/StatusPath.h"
 #include "tests/integration/ui/WindowFixture.h"
 
 namespace ui_test {
@@ -71,7 +71,7 @@ class MediaControls : public WindowTest {
     WindowTest::TearDown();
   }
   bool Status(std::uint32_t code, const char* text) {
-    return stream::SendStatus(stream::kAnyGeneration, {code, 0, text});
+    return player_->StatusPath().SendStatus(stream::kAnyGeneration, {code, 0, text});
   }
 
   std::unique_ptr<mpris::MediaControls> controls_;

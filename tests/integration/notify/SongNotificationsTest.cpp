@@ -12,7 +12,7 @@
 
 #include "notify/Notifier.h"
 #include "notify/SongNotifications.h"
-#include "stream/StatusWindow.h"
+#include "stream/StatusPath.h"
 #include "tests/integration/ui/WindowFixture.h"
 #include "tests/support/ServerProcess.h"
 #include "tests/support/TempFolder.h"
@@ -105,7 +105,7 @@ class SongNotifications : public WindowTest {
     songs_->SetEnabled(on);
   }
   bool Title(const char* text) {
-    return stream::SendStatus(stream::kAnyGeneration, {STATUS_TITLE, 0, text});
+    return player_->StatusPath().SendStatus(stream::kAnyGeneration, {STATUS_TITLE, 0, text});
   }
   // Pumps until the server has had `count` calls, then a little longer for any call too many.
   bool Received(size_t count) {

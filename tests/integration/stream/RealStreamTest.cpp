@@ -13,7 +13,7 @@
 #include "../../unit/stream/StreamFixture.h"
 #include "engine/bass.h"
 #include "stream/SharedState.h"
-#include "stream/StatusWindow.h"
+#include "stream/StatusPath.h"
 #include "stream/Worker.h"
 #include "tests/support/Requirements.h"
 #include "tests/support/ServerProcess.h"
@@ -43,16 +43,16 @@ class RealStreamTest : public testing::Test {
     if (server_->Port() == 0) SKIP_OR_FAIL_MISSING("test stream server did not start");
 
     stream::ResetStreamState();
-    stream::AttachStatusWindow(session_);
-    stream::SetStatusTap(
+    path_ = &stream::StatusPath::Open(station_);
+    path_->SetStatusTap(
         [this](const stream::StatusMessage& m) { statuses_.push_back(Describe(m)); });
   }
 
   void TearDown() override {
     if (!initialised_) return;
     BASS_StreamFree(StreamChannel.load());
-    stream::SetStatusTap(nullptr);
-    stream::DetachStatusWindow();
+    path_->SetStatusTap(nullptr);
+    path_->Close();
     BASS_Free();
   }
 
@@ -75,14 +75,15 @@ class RealStreamTest : public testing::Test {
     return passes;
   }
   void Connect(const std::string& path) {
-    session_.worker = stream::StartWorker(server_->Url(path)).generation;
-    ASSERT_TRUE(PumpUntil([&] { return session_.worker == 0; }, 30))
+    station_.worker = stream::StartWorker(server_->Url(path), *path_).generation;
+    ASSERT_TRUE(PumpUntil([&] { return station_.worker == 0; }, 30))
         << testing::PrintToString(statuses_);
   }
 
   bool initialised_ = false;
   std::optional<test_support::ServerProcess> server_;
-  RecordingSession session_;
+  RecordingStation station_;
+  stream::StatusPath* path_ = nullptr;  // never freed, as the player's
   Strings statuses_;
 };
 
@@ -98,10 +99,10 @@ TEST_F(RealStreamTest, ShoutcastStationFromConnectToTitleChanges) {
   EXPECT_GT(std::stoi(passes.back().substr(2)), 75);
   EXPECT_TRUE(Saw("3:Test Radio")) << testing::PrintToString(statuses_);
   EXPECT_TRUE(Saw("4:bitrate: 128"));
-  EXPECT_EQ(session_.kbps, "128 kbps mp3");
-  EXPECT_EQ(session_.hz, "44100 Hz Stereo ");
-  EXPECT_EQ(session_.label4, "Test Radio");
-  EXPECT_EQ(session_.stationName, "Test Radio");
+  EXPECT_EQ(station_.kbps, "128 kbps mp3");
+  EXPECT_EQ(station_.hz, "44100 Hz Stereo ");
+  EXPECT_EQ(station_.statusLine, "Test Radio");
+  EXPECT_EQ(station_.stationName, "Test Radio");
 
   // Titles follow the server, through the engine's metadata callback.
   EXPECT_TRUE(PumpUntil([&] { return Saw("7:First Song") && Saw("7:Second Song"); }, 30))
@@ -131,8 +132,8 @@ TEST_F(RealStreamTest, HlsStationBuffersPlaysAndChangesTitles) {
 TEST_F(RealStreamTest, HttpReplyCarriesTheNameAndBitrateToo) {
   Connect("/stream?name=Plain%20Http&br=128");
   EXPECT_TRUE(Saw("3:Plain Http")) << testing::PrintToString(statuses_);
-  EXPECT_EQ(session_.kbps, "128 kbps mp3");
-  EXPECT_EQ(session_.label4, "Plain Http");
+  EXPECT_EQ(station_.kbps, "128 kbps mp3");
+  EXPECT_EQ(station_.statusLine, "Plain Http");
 }
 
 TEST_F(RealStreamTest, FormatAndRateLabelsFollowTheDecodedStream) {
@@ -148,8 +149,8 @@ TEST_F(RealStreamTest, FormatAndRateLabelsFollowTheDecodedStream) {
   };
   for (const auto& c : cases) {
     Connect(c.path);
-    EXPECT_EQ(session_.kbps, c.kbps) << c.path;
-    EXPECT_EQ(session_.hz, c.hz) << c.path;
+    EXPECT_EQ(station_.kbps, c.kbps) << c.path;
+    EXPECT_EQ(station_.hz, c.hz) << c.path;
   }
 }
 
@@ -163,7 +164,7 @@ TEST_F(RealStreamTest, WindowsMediaStationTitlesAndHeaderChange) {
   const Strings passes = Buffering();
   ASSERT_FALSE(passes.empty()) << testing::PrintToString(statuses_);
   EXPECT_GT(std::stoi(passes.back().substr(2)), 75);
-  EXPECT_TRUE(PumpUntil([&] { return session_.label3 == "Next Song"; }, 20))
+  EXPECT_TRUE(PumpUntil([&] { return station_.titleLine == "Next Song"; }, 20))
       << testing::PrintToString(statuses_);
   EXPECT_TRUE(Saw("6:Next Song"));
   EXPECT_TRUE(PumpUntil([&] { return Saw("3:Next Show") && Saw("4:Wma Host"); }, 30))
@@ -173,10 +174,10 @@ TEST_F(RealStreamTest, WindowsMediaStationTitlesAndHeaderChange) {
 }
 
 TEST_F(RealStreamTest, UnreachableAddressShowsNoService) {
-  session_.worker = stream::StartWorker("http://127.0.0.1:1/nothing").generation;
-  ASSERT_TRUE(PumpUntil([&] { return session_.worker == 0; }, 30));
+  station_.worker = stream::StartWorker("http://127.0.0.1:1/nothing", *path_).generation;
+  ASSERT_TRUE(PumpUntil([&] { return station_.worker == 0; }, 30));
   EXPECT_EQ(statuses_, (Strings{"0", "1"}));
-  EXPECT_EQ(session_.label4, "Servis Yok");
+  EXPECT_EQ(station_.statusLine, "Servis Yok");
   EXPECT_EQ(StreamChannel.load(), 0u);
 }
 

@@ -2,7 +2,7 @@
 #include <QAccessibleInterface>
 #include <QSignalSpy>
 
-#include "stream/StatusWindow.h"
+#include "stream/StatusPath.h"
 #include "tests/integration/ui/WindowFixture.h"
 #include "ui/EffectLabel.h"
 
@@ -54,8 +54,9 @@ TEST_F(Accessibility, EveryControlHasANameAndARole) {
 
 TEST_F(Accessibility, TheTitleLineAnnouncesANewTitleAndTheLinkCanBePressed) {
   ShowWindow();
-  ASSERT_TRUE(stream::RunOnWindow(
-      stream::kAnyGeneration, [](stream::Session& session) { session.SetLabel3("Yeni Parça"); }));
+  ASSERT_TRUE(player_->StatusPath().RunOnWindow(
+      stream::kAnyGeneration,
+      [](stream::StationState& station) { station.SetTitleLine("Yeni Parça"); }));
   EXPECT_EQ(Interface("Label3")->text(QAccessible::Name), QString::fromUtf8("Yeni Parça"));
 
   QAccessibleActionInterface* link = Interface("sLink")->actionInterface();

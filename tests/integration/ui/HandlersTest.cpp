@@ -6,7 +6,7 @@
 #include <QTest>
 
 #include "sources/Station.h"
-#include "stream/StatusWindow.h"
+#include "stream/StatusPath.h"
 #include "tests/integration/ui/WindowFixture.h"
 
 namespace ui_test {
@@ -18,9 +18,10 @@ class Handlers : public WindowTest {
     WindowTest::SetUp();
     ShowWindow();
   }
-  void ShowInLabel4(const char* text) {
-    ASSERT_TRUE(stream::RunOnWindow(stream::kAnyGeneration,
-                                    [&](stream::Session& session) { session.SetLabel4(text); }));
+  void ShowInStatusLine(const char* text) {
+    ASSERT_TRUE(player_->StatusPath().RunOnWindow(
+        stream::kAnyGeneration,
+        [&](stream::StationState& station) { station.SetStatusLine(text); }));
   }
 };
 
@@ -81,7 +82,7 @@ TEST_F(Handlers, DoubleClickOnTheStationLineOpensTheSiteOnlyForAnAddress) {
                                                 {"WWW.KELVOFM.COM.TR", false},
                                                 {"KELVO FM", false}};
   for (auto [shown, opens] : table) {
-    ShowInLabel4(shown);
+    ShowInStatusLine(shown);
     urls_.urls.clear();
     QTest::mouseDClick(Control<QWidget>("Label4"), Qt::LeftButton);
     ASSERT_EQ(urls_.urls.size(), opens ? 1u : 0u) << shown;

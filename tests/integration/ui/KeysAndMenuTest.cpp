@@ -11,7 +11,7 @@
 #include <utility>
 
 #include "sources/Station.h"
-#include "stream/StatusWindow.h"
+#include "stream/StatusPath.h"
 #include "tests/integration/ui/WindowFixture.h"
 
 namespace ui_test {
@@ -40,13 +40,13 @@ class KeysAndMenu : public WindowTest {
                       Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
     QApplication::sendEvent(target, &wheel);
   }
-  void Send(std::function<void(stream::Session&)> action) {
-    ASSERT_TRUE(stream::RunOnWindow(stream::kAnyGeneration, action));
+  void Send(std::function<void(stream::StationState&)> action) {
+    ASSERT_TRUE(player_->StatusPath().RunOnWindow(stream::kAnyGeneration, action));
   }
   void Hear(const char* title) {
-    Send([&](stream::Session& session) {
-      session.SetLabel3(title);
-      session.SetNowPlaying(title);
+    Send([&](stream::StationState& station) {
+      station.SetTitleLine(title);
+      station.SetNowPlaying(title);
     });
   }
   // Right-clicks the title line (a label passes it on to the window) and returns the menu.
@@ -123,9 +123,9 @@ TEST_F(KeysAndMenu, ArrowsAndTheWheelAnywhereMoveTheVolumeByFive) {
 }
 
 TEST_F(KeysAndMenu, CtrlCCopiesTheSongOrElseTheStation) {
-  Send([](stream::Session& session) {
-    session.SetStationName("KELVO FM");
-    session.SetLabel3(sources::StationSlogan);
+  Send([](stream::StationState& station) {
+    station.SetStationName("KELVO FM");
+    station.SetTitleLine(sources::StationSlogan);
   });
   Key(Qt::Key_C, Qt::ControlModifier);
   EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("KELVO FM"));
@@ -186,7 +186,7 @@ TEST_F(KeysAndMenu, TheTitlesHeardNewestFirstAndAClickCopiesOne) {
 TEST_F(KeysAndMenu, TheTitlesHeardOutliveTheWindow) {
   for (const char* title : {"First", "Second"}) Hear(title);
   window_.reset();
-  player_.reset();  // one session at a time
+  player_.reset();  // one player at a time
   player_ = std::make_unique<player::Player>();
   ShowWindow();
   auto* titles = RightClick()->findChild<QMenu*>(QStringLiteral("heardTitles"));

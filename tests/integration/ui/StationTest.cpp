@@ -4,7 +4,7 @@
 #include "sources/Station.h"
 #include "sources/StationSelection.h"
 #include "stream/SharedState.h"
-#include "stream/StatusWindow.h"
+#include "stream/StatusPath.h"
 #include "tests/integration/ui/WindowFixture.h"
 #include "tests/support/TempFolder.h"
 #include "text/Text.h"
@@ -104,8 +104,8 @@ TEST_F(Station, AHandedOverPathIsSelected) {
 
 // Statuses arrive through the window's status send, as a worker's do.
 TEST_F(Station, StatusesDriveTheTwoLines) {
-  const auto send = [](std::uint32_t code, std::int32_t value, const char* text = nullptr) {
-    return stream::SendStatus(stream::kAnyGeneration, {code, value, text});
+  const auto send = [this](std::uint32_t code, std::int32_t value, const char* text = nullptr) {
+    return player_->StatusPath().SendStatus(stream::kAnyGeneration, {code, value, text});
   };
   ShowWindow();
   ASSERT_TRUE(send(STATUS_CONNECTING, 0));
@@ -131,8 +131,8 @@ TEST_F(Station, StatusesDriveTheTwoLines) {
 }
 
 TEST_F(Station, TitlesShowAsUtf8OrCodePage1254) {
-  const auto title = [](const char* bytes) {
-    return stream::SendStatus(stream::kAnyGeneration, {STATUS_TITLE, 0, bytes});
+  const auto title = [this](const char* bytes) {
+    return player_->StatusPath().SendStatus(stream::kAnyGeneration, {STATUS_TITLE, 0, bytes});
   };
   const QString expected = QString::fromUtf8("Şarkı Gönül");
   ASSERT_TRUE(

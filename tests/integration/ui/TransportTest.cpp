@@ -124,7 +124,7 @@ TEST_F(Transport, LevelFeedPutsTheChannelLevelsIntoTheMeters) {
   EXPECT_EQ(left->Bar().Position(), 8192);
   EXPECT_EQ(right->Bar().Position(), 16384);
   EXPECT_EQ(left->Bar().FillLength(), 14);
-  EXPECT_TRUE(player_->Playing()) << "the feed refreshes the session's Playing";
+  EXPECT_TRUE(player_->Playing()) << "the feed refreshes the player's Playing";
   fake_->SetActive(playing, BASS_ACTIVE_PAUSED);
   Window().tLevelTimer();
   EXPECT_EQ(left->Bar().Position(), 0);

@@ -21,8 +21,8 @@ namespace ui_test {
 void WindowTest::SetUp() {
   qputenv("XDG_STATE_HOME", QByteArray::fromStdString(state_.path()));
   engine::SetBackend(fake_);
-  // A fresh session: workers of earlier tests are superseded, whatever they still send is
-  // dropped.
+  // A fresh player: workers of earlier tests send into their own player's closed status path,
+  // and whatever they send is dropped.
   player_ = std::make_unique<player::Player>();
   ui::SetMessageBoxFunction([this](const ui::MessageBoxRequest& box) { boxes_.push_back(box); });
   ui::SetInputBoxFunction([this](const ui::InputBoxRequest& box) { inputs_.push_back(box); });
@@ -32,8 +32,7 @@ void WindowTest::SetUp() {
 
 void WindowTest::TearDown() {
   window_.reset();
-  player_.reset();
-  stream::NextGeneration();
+  player_.reset();  // closes its status path: this test's workers are dropped from now on
   for (int i = 0; i < 10; ++i) {
     QCoreApplication::processEvents();
     std::this_thread::sleep_for(std::chrono::milliseconds(2));

@@ -135,8 +135,8 @@ int main(int argc, char** argv) {
   backdrop.setStyleSheet("background: " + kBackdrop.name());
   backdrop.show();
 
-  player::Player session;
-  TfrmMain window(session);
+  player::Player player;
+  TfrmMain window(player);
   window.show();
   auto* kbps = window.findChild<ui::EffectLabel*>("lKbps");
   auto* title = window.findChild<ui::EffectLabel*>("Label3");

@@ -14,7 +14,7 @@
 
 #include "engine/fake/FakeEngine.h"
 #include "sources/Station.h"
-#include "stream/StatusWindow.h"
+#include "stream/StatusPath.h"
 
 namespace {
 
@@ -38,12 +38,7 @@ class PlayerTest : public testing::Test {
     using P = player::Player;
     const std::pair<const char*, void (P::*)()> all[] = {
         {"stationName", &P::stationNameChanged},
-        {"streamUrl", &P::streamUrlChanged},
-        {"siteAddress", &P::siteAddressChanged},
         {"nowPlaying", &P::nowPlayingChanged},
-        {"channel", &P::channelChanged},
-        {"channelInfo", &P::channelInfoChanged},
-        {"worker", &P::workerChanged},
         {"statusLine", &P::statusLineChanged},
         {"titleLine", &P::titleLineChanged},
         {"kbps", &P::kbpsChanged},
@@ -81,7 +76,7 @@ class PlayerTest : public testing::Test {
     TakeCalls();
   }
   bool Status(std::uint32_t code, const char* text = nullptr, std::int32_t value = 0) {
-    return stream::SendStatus(stream::kAnyGeneration, {code, value, text});
+    return player_->StatusPath().SendStatus(stream::kAnyGeneration, {code, value, text});
   }
 
   std::shared_ptr<engine::FakeEngine> engine_ = std::make_shared<engine::FakeEngine>();
@@ -94,19 +89,19 @@ TEST_F(PlayerTest, OpeningTheBuiltInStationSignalsEachChangeOnceInTheWindowsOrde
   player_->OpenStation("");
   EXPECT_EQ(TakeCalls(),
             (Strings{"Stop", "StreamFree(0)", "Stop", "Start", "GetVolume", "SetVolume(0.5)"}));
-  EXPECT_EQ(TakeSignals(), (Strings{"stationName", "streamUrl", "siteAddress", "statusLine",
-                                    "titleLine", "worker", "volume"}));
+  EXPECT_EQ(TakeSignals(), (Strings{"stationName", "statusLine", "titleLine", "volume"}));
   EXPECT_EQ(player_->StationName(), "KELVO FM");
   EXPECT_EQ(player_->StreamUrl(), sources::DefaultStreamUrl());
   EXPECT_EQ(player_->TitleLine(), sources::StationSlogan);
   EXPECT_EQ(player_->Volume(), 50);
   ASSERT_NE(player_->WorkerGeneration(), 0u);
 
-  // The same station again: only the new worker is news.
+  // The same station again: a new worker, and no change to signal.
   ASSERT_TRUE(PumpUntil([&] { return player_->WorkerGeneration() == 0; }));
   TakeSignals();
   player_->OpenStation("");
-  EXPECT_EQ(TakeSignals(), Strings{"worker"});
+  EXPECT_TRUE(TakeSignals().empty());
+  EXPECT_NE(player_->WorkerGeneration(), 0u);
 }
 
 TEST_F(PlayerTest, AWorkerRunPublishesTheChannelItsEndAndPlayback) {
@@ -122,10 +117,9 @@ TEST_F(PlayerTest, AWorkerRunPublishesTheChannelItsEndAndPlayback) {
   EXPECT_EQ(player_->KbpsText(), "128 kbps mp3");
   EXPECT_EQ(player_->HzText(), "44100 Hz Stereo ");
   const Strings seen = TakeSignals();
-  for (const char* once : {"channel", "channelInfo", "kbps", "hz"}) {
+  for (const char* once : {"kbps", "hz"}) {
     EXPECT_EQ(std::count(seen.begin(), seen.end(), once), 1) << once;
   }
-  EXPECT_EQ(seen.back() == "worker" || seen.back() == "playing", true);
 
   player_->RefreshPlaying();
   EXPECT_TRUE(player_->Playing());
@@ -170,11 +164,8 @@ TEST_F(PlayerTest, TransportCommandsKeepTheirEngineCallsAndSignalOnce) {
       {"unmute", [](auto& p) { p.Unmute(); }, {"SetVolume(1)"}, {"muted"}},
       {"stop", [](auto& p) { p.Stop(); }, {"Stop"}, {"wantsToPlay"}},
       {"stop again", [](auto& p) { p.Stop(); }, {"Stop"}, {}},
-      {"play",
-       [](auto& p) { p.Play(); },
-       {"Stop", "Start", "GetVolume"},
-       {"worker", "wantsToPlay"}},
-      {"play again", [](auto& p) { p.Play(); }, {"Stop", "Start", "GetVolume"}, {"worker"}},
+      {"play", [](auto& p) { p.Play(); }, {"Stop", "Start", "GetVolume"}, {"wantsToPlay"}},
+      {"play again", [](auto& p) { p.Play(); }, {"Stop", "Start", "GetVolume"}, {}},
   };
   for (const Step& step : steps) {
     step.command(*player_);
@@ -197,8 +188,9 @@ TEST_F(PlayerTest, TheWatchdogReconnectsOnlyWhatDoesNotPlay) {
   player_->WatchdogTick();
   EXPECT_EQ(player_->StatusLine(), "Servis Yok");
   Strings seen = TakeSignals();
-  ASSERT_GE(seen.size(), 3u);
-  EXPECT_EQ(Strings(seen.begin(), seen.begin() + 3), (Strings{"statusLine", "repaint", "worker"}));
+  ASSERT_GE(seen.size(), 2u);
+  EXPECT_EQ(Strings(seen.begin(), seen.begin() + 2), (Strings{"statusLine", "repaint"}));
+  EXPECT_NE(player_->WorkerGeneration(), 0u) << "a new worker connects";
   EXPECT_EQ(TakeCalls(), (Strings{"Stop", "Start", "GetVolume"}));
 }
 

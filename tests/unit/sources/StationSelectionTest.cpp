@@ -4,19 +4,19 @@
 
 #include <gtest/gtest.h>
 
-#include "sources/Settings.h"
 #include "sources/Station.h"
+#include "sources/StationFile.h"
 #include "tests/support/TempFolder.h"
 
 namespace {
 
-// The settings file of this test executable, written for a test and removed after it.
-class SettingsFileBesideUs {
+// The station file of this test executable, written for a test and removed after it.
+class StationFileBesideUs {
  public:
-  explicit SettingsFileBesideUs(const std::string& record) : path_(sources::SettingsPath()) {
+  explicit StationFileBesideUs(const std::string& record) : path_(sources::StationFilePath()) {
     std::ofstream(path_, std::ios::binary) << record;
   }
-  ~SettingsFileBesideUs() { std::filesystem::remove(path_); }
+  ~StationFileBesideUs() { std::filesystem::remove(path_); }
 
  private:
   std::string path_;
@@ -61,7 +61,7 @@ TEST(LowerExtension, FollowsTheLastSeparator) {
     EXPECT_EQ(sources::LowerExtension(path), expected) << path;
 }
 
-TEST_F(Selection, NoArgumentAndNoSettingsFileGivesTheBuiltInStation) {
+TEST_F(Selection, NoArgumentAndNoStationFileGivesTheBuiltInStation) {
   EXPECT_TRUE(Select(""));
   EXPECT_EQ(texts_.StationName, "KELVO FM");
   EXPECT_EQ(texts_.StreamUrl, sources::DefaultStreamUrl());
@@ -71,16 +71,16 @@ TEST_F(Selection, NoArgumentAndNoSettingsFileGivesTheBuiltInStation) {
   EXPECT_EQ(sources::StationHost().rfind("www.", 0), 0u);
 }
 
-TEST_F(Selection, SettingsFileFillsWhatItHasAndDefaultsTheRest) {
-  SettingsFileBesideUs settings(Record("", "", "http://file/stream"));
+TEST_F(Selection, StationFileFillsWhatItHasAndDefaultsTheRest) {
+  StationFileBesideUs file(Record("", "", "http://file/stream"));
   EXPECT_TRUE(Select(""));
   EXPECT_EQ(texts_.StationName, "KELVO FM");
   EXPECT_EQ(texts_.StreamUrl, "http://file/stream");
   EXPECT_EQ(texts_.SiteAddress, sources::StationSiteUrl());
 }
 
-TEST_F(Selection, PlaylistPathIgnoresSettingsAndKeepsSiteAddress) {
-  SettingsFileBesideUs settings(Record("File", "http://filesite", "http://file"));
+TEST_F(Selection, PlaylistPathIgnoresTheStationFileAndKeepsSiteAddress) {
+  StationFileBesideUs file(Record("File", "http://filesite", "http://file"));
   texts_.SiteAddress = "http://earlier";
   texts_.StationName = "Earlier";
   const std::string path = folder_.Write("LIST.PLS", "File1=http://pls\nTitle1=Pls Radio\n");
@@ -101,12 +101,12 @@ TEST_F(Selection, UnknownExtensionOrMissingFileEmptiesBothTexts) {
   }
 }
 
-TEST_F(Selection, UnreadableSettingsFileRaisesAndKeepsTheTexts) {
-  // The check runs as a program of its own, copied with its settings file into a folder every
+TEST_F(Selection, UnreadableStationFileRaisesAndKeepsTheTexts) {
+  // The check runs as a program of its own, copied with its station file into a folder every
   // user can reach, so that only the file's own permission refuses the reader.
-  const std::string check = folder_.CopyProgram(SETTINGS_REFUSAL_CHECK, "check");
-  const std::string settings = folder_.Write("check.dta", Record("n", "s", "u"));
-  std::filesystem::permissions(settings, std::filesystem::perms::none);
+  const std::string check = folder_.CopyProgram(STATION_FILE_REFUSAL_CHECK, "check");
+  const std::string stationFile = folder_.Write("check.dta", Record("n", "s", "u"));
+  std::filesystem::permissions(stationFile, std::filesystem::perms::none);
   EXPECT_TRUE(RunProgramUnprivileged(check));
 }
 

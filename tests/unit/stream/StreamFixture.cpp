@@ -5,7 +5,7 @@
 #include <thread>
 
 #include "stream/SharedState.h"
-#include "stream/StatusWindow.h"
+#include "stream/StatusPath.h"
 #include "stream/Worker.h"
 
 namespace stream_test {
@@ -20,25 +20,25 @@ std::string Describe(const stream::StatusMessage& message) {
 void StreamTest::SetUp() {
   engine::SetBackend(engine_);
   stream::ResetStreamState();
-  stream::AttachStatusWindow(session_);
-  stream::SetStatusTap(
+  path_ = &stream::StatusPath::Open(station_);
+  path_->SetStatusTap(
       [this](const stream::StatusMessage& message) { statuses_.push_back(Describe(message)); });
 }
 
 void StreamTest::TearDown() {
-  stream::SetStatusTap(nullptr);
-  stream::DetachStatusWindow();
+  path_->SetStatusTap(nullptr);
+  path_->Close();
   engine::SetBackend(nullptr);
 }
 
 void StreamTest::RunWorker(const std::string& address) {
-  const std::uint64_t generation = stream::NextGeneration();
-  session_.worker = generation;
-  stream::StreamThread(address, generation);
+  const std::uint64_t generation = path_->NextGeneration();
+  station_.worker = generation;
+  stream::StreamThread(address, generation, *path_);
 }
 
 void StreamTest::StartWorker(const std::string& address) {
-  session_.worker = stream::StartWorker(address).generation;
+  station_.worker = stream::StartWorker(address, *path_).generation;
 }
 
 bool StreamTest::PumpUntil(const std::function<bool()>& done) {

@@ -9,21 +9,22 @@
 #include <vector>
 
 #include "engine/fake/FakeEngine.h"
-#include "stream/Session.h"
 #include "stream/SharedState.h"
+#include "stream/StationState.h"
 #include "stream/StatusCodes.h"
+#include "stream/StatusPath.h"
 
 namespace stream_test {
 
-// The session as plain values. Records every label change in order: "4:text", "3:text",
-// "kbps:text", "hz:text", "repaint4".
-class RecordingSession : public stream::Session {
+// The player's station state as plain values. Records every line and label change in order:
+// "status:text", "title:text", "kbps:text", "hz:text", "repaint".
+class RecordingStation : public stream::StationState {
  public:
-  void SetLabel4(const std::string& text) override { Add("4:" + text), label4 = text; }
-  void SetLabel3(const std::string& text) override { Add("3:" + text), label3 = text; }
+  void SetStatusLine(const std::string& text) override { Add("status:" + text), statusLine = text; }
+  void SetTitleLine(const std::string& text) override { Add("title:" + text), titleLine = text; }
   void SetKbps(const std::string& text) override { Add("kbps:" + text), kbps = text; }
   void SetHz(const std::string& text) override { Add("hz:" + text), hz = text; }
-  void RepaintLabel4() override { Add("repaint4"); }
+  void RepaintStatusLine() override { Add("repaint"); }
   const std::string& StationName() const override { return stationName; }
   const std::string& SiteAddress() const override { return siteAddress; }
   void SetStationName(const std::string& name) override { stationName = name; }
@@ -38,7 +39,7 @@ class RecordingSession : public stream::Session {
   }
 
   std::vector<std::string> events;
-  std::string label4, label3, kbps = "0 kbps aac", hz = "0 Hz";
+  std::string statusLine, titleLine, kbps = "0 kbps aac", hz = "0 Hz";
   std::string stationName, siteAddress, nowPlaying;
   BASS_CHANNELINFO channelInfo{};
   std::uint64_t worker = 0;  // the last worker started while it runs
@@ -50,8 +51,8 @@ class RecordingSession : public stream::Session {
 // A delivered status as "code" or "code:value" or "code:text".
 std::string Describe(const stream::StatusMessage& message);
 
-// Installs a fresh fake engine, resets the shared stream state, attaches the session as the
-// window and taps the statuses the window receives.
+// Installs a fresh fake engine, resets the shared stream state, opens a status path to the
+// recording station and taps the statuses it delivers.
 class StreamTest : public testing::Test {
  protected:
   void SetUp() override;
@@ -65,7 +66,8 @@ class StreamTest : public testing::Test {
   bool PumpUntil(const std::function<bool()>& done);
 
   std::shared_ptr<engine::FakeEngine> engine_ = std::make_shared<engine::FakeEngine>();
-  RecordingSession session_;
+  RecordingStation station_;
+  stream::StatusPath* path_ = nullptr;  // never freed, as the player's
   std::vector<std::string> statuses_;
 };
 

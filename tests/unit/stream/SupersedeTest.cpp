@@ -8,7 +8,7 @@
 
 #include "StreamFixture.h"
 #include "stream/SharedState.h"
-#include "stream/StatusWindow.h"
+#include "stream/StatusPath.h"
 #include "stream/Worker.h"
 
 namespace stream_test {
@@ -53,7 +53,7 @@ class SupersedeTest : public StreamTest {
     return static_cast<int>(
         std::count(calls.begin(), calls.end(), "StreamFree(" + std::to_string(handle) + ")"));
   }
-  bool NewerDone() const { return session_.worker == 0; }
+  bool NewerDone() const { return station_.worker == 0; }
 };
 
 TEST_F(SupersedeTest, AWorkerSupersededWhileConnectingFreesItsStreamAndSendsNothing) {
@@ -75,8 +75,8 @@ TEST_F(SupersedeTest, AWorkerSupersededWhileConnectingFreesItsStreamAndSendsNoth
   EXPECT_EQ(Strings(statuses_.begin() + newerStart, statuses_.end()), (Strings{"0", "3:Newer"}));
   EXPECT_EQ(engine_->OpenStreams(), std::vector<HSTREAM>{2});
   EXPECT_EQ(StreamChannel.load(), 2u);
-  EXPECT_EQ(session_.stationName, "Newer");
-  EXPECT_EQ(session_.label4, "Newer");
+  EXPECT_EQ(station_.stationName, "Newer");
+  EXPECT_EQ(station_.statusLine, "Newer");
 }
 
 TEST_F(SupersedeTest, AWorkerSupersededWhileBufferingStopsAtItsNextPass) {
@@ -102,7 +102,7 @@ TEST_F(SupersedeTest, AWorkerSupersededWhileBufferingStopsAtItsNextPass) {
   EXPECT_EQ(Strings(statuses_.begin() + newerStart, statuses_.end()),
             (Strings{"0", "2:90", "3:Newer"}));
   EXPECT_EQ(StreamChannel.load(), 2u);
-  EXPECT_EQ(session_.label4, "Newer");
+  EXPECT_EQ(station_.statusLine, "Newer");
 }
 
 TEST_F(SupersedeTest, AWorkerLeftRunningWhenTheWindowClosesTouchesNothingMore) {
@@ -111,9 +111,10 @@ TEST_F(SupersedeTest, AWorkerLeftRunningWhenTheWindowClosesTouchesNothingMore) {
   engine_->SetCreateHook([&gate](const std::string& url) { gate.Hold(url); });
   engine_->QueueCreation(StreamWith(1, {{BASS_TAG_ICY, "icy-name:Late\0\0"s}}));
 
-  std::thread worker(stream::StreamThread, "http://closing", stream::NextGeneration());
+  std::thread worker(stream::StreamThread, "http://closing", path_->NextGeneration(),
+                     std::ref(*path_));
   ASSERT_TRUE(PumpUntil([&] { return gate.Reached(); }));
-  stream::DetachStatusWindow();  // the window goes while the worker is connecting
+  path_->Close();  // the player goes while the worker is connecting
   const std::size_t callsAtClose = engine_->Calls().size();
   gate.Open();
   worker.join();

@@ -173,38 +173,38 @@ TEST_F(TagsTest, FormatNames) {
 
 TEST_F(TagsTest, ReadStreamTitleSendsTheShoutcastTitle) {
   Open(StreamWith(7, {{BASS_TAG_META, "StreamTitle='Artist - Song';StreamUrl='';\0"s}}));
-  stream::ReadStreamTitle();
+  stream::ReadStreamTitle(*path_);
   Open(StreamWith(8, {{BASS_TAG_META, "StreamTitle='';\0"s}}));
-  stream::ReadStreamTitle();
+  stream::ReadStreamTitle(*path_);
   Open(StreamWith(9, {{BASS_TAG_META, "StreamUrl='x';\0"s}}));  // no title: nothing sent
-  stream::ReadStreamTitle();
+  stream::ReadStreamTitle(*path_);
   Open(StreamWith(10));  // no metadata: nothing sent
-  stream::ReadStreamTitle();
+  stream::ReadStreamTitle(*path_);
   EXPECT_EQ(statuses_, (Strings{"7:Artist - Song", "7:"}));
-  EXPECT_EQ(session_.label3, "Artist - Song");
+  EXPECT_EQ(station_.titleLine, "Artist - Song");
 }
 
 TEST_F(TagsTest, ReadStreamTitleSendsWmaMetadataWhole) {
   Open(StreamWith(7, {{BASS_TAG_WMA_META, "StreamTitle='x';caption=y\0"s},
                       {BASS_TAG_META, "StreamTitle='not this';\0"s}}),
        true);
-  stream::OnMetaSync(0, 0, 0, nullptr);
+  stream::OnMetaSync(0, 0, 0, path_);
   EXPECT_EQ(statuses_, Strings{"6:StreamTitle='x';caption=y"});
 }
 
 TEST_F(TagsTest, WmaChangeSendsTitleAndAuthor) {
   Open(StreamWith(7, {{BASS_TAG_WMA, "Title=no\0title=Song\0x=1\0author=Band\0AUTHOR=no\0\0"s}}),
        true);
-  stream::OnWmaChangeSync(0, 0, 0, nullptr);
+  stream::OnWmaChangeSync(0, 0, 0, path_);
   EXPECT_EQ(statuses_, (Strings{"3:Song", "4:Band"}));
 }
 
 TEST_F(TagsTest, DownloadStatusSendsOnlyServerTexts) {
-  stream::OnDownloadStatus("ICY 200 OK", 0, nullptr);
-  stream::OnDownloadStatus("data", 4, nullptr);
-  stream::OnDownloadStatus(nullptr, 0, nullptr);
+  stream::OnDownloadStatus("ICY 200 OK", 0, path_);
+  stream::OnDownloadStatus("data", 4, path_);
+  stream::OnDownloadStatus(nullptr, 0, path_);
   EXPECT_EQ(statuses_, Strings{"8:ICY 200 OK"});
-  EXPECT_TRUE(session_.events.empty());
+  EXPECT_TRUE(station_.events.empty());
 }
 
 }  // namespace

@@ -13,10 +13,10 @@ namespace {
 using namespace std::string_literals;
 using Strings = std::vector<std::string>;
 
-const std::string kConnecting = "4:Ba\xF0lan\xFDyor...";
-const std::string kSlogan = "3:"s + sources::StationSlogan;
+const std::string kConnecting = "status:Ba\xF0lan\xFDyor...";
+const std::string kSlogan = "title:"s + sources::StationSlogan;
 std::string Buffering(int percent) {
-  return "4:Y\xFCkleniyor... " + std::to_string(percent) + "%";
+  return "status:Y\xFCkleniyor... " + std::to_string(percent) + "%";
 }
 
 class WorkerTest : public StreamTest {
@@ -55,18 +55,18 @@ TEST_F(WorkerTest, SuccessfulConnection) {
 
   EXPECT_EQ(statuses_,
             (Strings{"0", "8:ICY 200 OK", "2:80", "3:Radio X", "4:bitrate: 128", "7:Song"}));
-  EXPECT_EQ(session_.events,
-            (Strings{kSlogan, kConnecting, Buffering(80), "repaint4", "4:Radio X",
-                     "kbps:128 kbps mp3", "hz:44100 Hz Stereo ", "3:Song", "4:Radio X"}));
+  EXPECT_EQ(station_.events,
+            (Strings{kSlogan, kConnecting, Buffering(80), "repaint", "status:Radio X",
+                     "kbps:128 kbps mp3", "hz:44100 Hz Stereo ", "title:Song", "status:Radio X"}));
   EXPECT_EQ(
       CallsOf({"StreamFree", "MusicFree", "StreamCreateURL", "ChannelSetSync", "ChannelPlay"}),
       (Strings{"StreamFree(7)", "MusicFree(7)", "StreamCreateURL(http://127.0.0.1/stream,9699328)",
                "ChannelSetSync(42,4)", "ChannelSetSync(42,12)", "ChannelPlay(42,0)"}));
   EXPECT_EQ(StreamChannel.load(), kHandle);
   EXPECT_FALSE(IsWmaStream.load());
-  EXPECT_EQ(session_.stationName, "Radio X");
-  EXPECT_EQ(session_.siteAddress, sources::DefaultStreamUrl());
-  EXPECT_EQ(session_.nowPlaying, "Song");
+  EXPECT_EQ(station_.stationName, "Radio X");
+  EXPECT_EQ(station_.siteAddress, sources::DefaultStreamUrl());
+  EXPECT_EQ(station_.nowPlaying, "Song");
 }
 
 TEST_F(WorkerTest, FailedConnectionReportsNoServiceAndNothingElse) {
@@ -76,11 +76,11 @@ TEST_F(WorkerTest, FailedConnectionReportsNoServiceAndNothingElse) {
   RunWorker();
 
   EXPECT_EQ(statuses_, (Strings{"0", "1"}));
-  EXPECT_EQ(session_.events, (Strings{kSlogan, kConnecting, "4:Servis Yok"}));
+  EXPECT_EQ(station_.events, (Strings{kSlogan, kConnecting, "status:Servis Yok"}));
   EXPECT_EQ(StreamChannel.load(), 0u);
   EXPECT_TRUE(IsWmaStream.load());
   EXPECT_TRUE(CallsOf({"ChannelGetTags", "ChannelSetSync", "ChannelPlay"}).empty());
-  EXPECT_TRUE(session_.siteAddress.empty());
+  EXPECT_TRUE(station_.siteAddress.empty());
 }
 
 TEST_F(WorkerTest, BufferingGoesOnAt75AndEndsAt76) {
@@ -101,7 +101,7 @@ TEST_F(WorkerTest, NegativeProgressIsShownAndEndsTheLoop) {
       {BASS_FILEPOS_END, {1000}}, {BASS_FILEPOS_DOWNLOAD, {0}}, {BASS_FILEPOS_CURRENT, {105}}};
   Run();
   EXPECT_EQ(Count("2:-10"), 1);  // truncated toward zero
-  EXPECT_EQ(session_.events[2], Buffering(-10));
+  EXPECT_EQ(station_.events[2], Buffering(-10));
   EXPECT_EQ(CallsOf({"StreamGetFilePosition(42,2)"}).size(), 2u);
 }
 
@@ -129,7 +129,7 @@ TEST_F(WorkerTest, WmaStream) {
   EXPECT_EQ(
       CallsOf({"ChannelSetSync"}),
       (Strings{"ChannelSetSync(42,65793)", "ChannelSetSync(42,65792)", "ChannelSetSync(42,4)"}));
-  EXPECT_EQ(session_.stationName, "1: Wma Radio");
+  EXPECT_EQ(station_.stationName, "1: Wma Radio");
 }
 
 TEST_F(WorkerTest, HeaderBlocksAreTakenInOrderIcyHttpOgg) {
@@ -171,15 +171,15 @@ TEST_F(WorkerTest, BitrateAndRateLabels) {
       {1, false, "kbps:128 kbps ", "hz:0 Hz Stereo "},  // the record keeps its zeros
   };
   for (const auto& c : cases) {
-    session_.events.clear();
-    session_.channelInfo = BASS_CHANNELINFO{};
+    station_.events.clear();
+    station_.channelInfo = BASS_CHANNELINFO{};
     auto& script = Queue({{BASS_TAG_ICY, "icy-br: 128\0\0"s}});
     script.info.freq = 22050;
     script.info.chans = c.chans;
     script.infoOk = c.infoOk;
     Run();
     EXPECT_EQ(Count("4:bitrate:  128"), 1);
-    const Strings format{session_.events[2], session_.events[3]};
+    const Strings format{station_.events[2], station_.events[3]};
     EXPECT_EQ(format, (Strings{c.kbps, c.hz}));
     statuses_.clear();
   }
@@ -188,23 +188,23 @@ TEST_F(WorkerTest, BitrateAndRateLabels) {
 TEST_F(WorkerTest, NoBitrateHeaderLeavesTheFormatLabels) {
   Queue({{BASS_TAG_ICY, "icy-name:N\0\0"s}});
   Run();
-  EXPECT_EQ(session_.kbps, "0 kbps aac");
-  EXPECT_EQ(session_.hz, "0 Hz");
+  EXPECT_EQ(station_.kbps, "0 kbps aac");
+  EXPECT_EQ(station_.hz, "0 Hz");
 }
 
 TEST_F(WorkerTest, StationNameAndSiteDefaultToTheBuiltInAddress) {
   Queue();
   Run();
-  EXPECT_EQ(session_.siteAddress, sources::DefaultStreamUrl());
-  EXPECT_EQ(session_.stationName, sources::DefaultStreamUrl());
-  EXPECT_EQ(session_.label4, sources::DefaultStreamUrl());
+  EXPECT_EQ(station_.siteAddress, sources::DefaultStreamUrl());
+  EXPECT_EQ(station_.stationName, sources::DefaultStreamUrl());
+  EXPECT_EQ(station_.statusLine, sources::DefaultStreamUrl());
 
-  session_.siteAddress = "http://site";
-  session_.stationName = "Chosen";
+  station_.siteAddress = "http://site";
+  station_.stationName = "Chosen";
   Queue();
   Run();
-  EXPECT_EQ(session_.siteAddress, "http://site");
-  EXPECT_EQ(session_.label4, "Chosen");
+  EXPECT_EQ(station_.siteAddress, "http://site");
+  EXPECT_EQ(station_.statusLine, "Chosen");
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
-// The player's log categories, all off unless QT_LOGGING_RULES turns them on, for example
-// QT_LOGGING_RULES="talvoranest.*=true".
+// The log categories of the engine and of the hand-off, all off unless QT_LOGGING_RULES turns
+// them on, for example QT_LOGGING_RULES="talvoranest.*=true".
 #pragma once
 
 #include <QLoggingCategory>

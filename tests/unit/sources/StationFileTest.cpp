@@ -1,4 +1,4 @@
-#include "sources/Settings.h"
+#include "sources/StationFile.h"
 
 #include <sys/stat.h>
 
@@ -34,12 +34,12 @@ std::optional<std::vector<std::string>> Fields(const std::optional<sources::Stat
 }
 using Texts = std::vector<std::string>;
 
-class Settings : public ::testing::Test {
+class StationFile : public ::testing::Test {
  protected:
   TempFolder folder_;
 };
 
-TEST_F(Settings, NoFileOrNoWholeRecordChangesNothing) {
+TEST_F(StationFile, NoFileOrNoWholeRecordChangesNothing) {
   EXPECT_FALSE(sources::ReadiniFrom(folder_ / "absent.dta"));
   EXPECT_FALSE(sources::ReadiniFrom(folder_ / ""));  // a folder does not count
   for (std::size_t size : {0, 1, 152}) {
@@ -48,7 +48,7 @@ TEST_F(Settings, NoFileOrNoWholeRecordChangesNothing) {
   }
 }
 
-TEST_F(Settings, FirstRecordFillsAllThreeTexts) {
+TEST_F(StationFile, FirstRecordFillsAllThreeTexts) {
   const std::string two = Record("Radio", "http://site", "http://stream") + Record("X", "Y", "Z");
   EXPECT_EQ(Fields(sources::ReadiniFrom(folder_.Write("two.dta", two))),
             (Texts{"Radio", "http://site", "http://stream"}));
@@ -56,7 +56,7 @@ TEST_F(Settings, FirstRecordFillsAllThreeTexts) {
             (Texts{"", "", ""}));
 }
 
-TEST_F(Settings, OverlongLengthByteIsCutAtTheFieldsCapacity) {
+TEST_F(StationFile, OverlongLengthByteIsCutAtTheFieldsCapacity) {
   std::string record = Record(std::string(40, 'n'), std::string(50, 's'), std::string(60, 'u'));
   record[0] = '\xFF';
   record[41] = '\xFF';
@@ -65,10 +65,10 @@ TEST_F(Settings, OverlongLengthByteIsCutAtTheFieldsCapacity) {
             (Texts{std::string(40, 'n'), std::string(50, 's'), std::string(60, 'u')}));
 }
 
-// A settings file installed beside the player belongs to root and is not the user's to
+// A station file installed beside the player belongs to root and is not the user's to
 // write. The reading runs as another user (nobody, when the test runs as root), for whom the
 // file is read-only whoever owns it.
-TEST_F(Settings, FileTheUserMayOnlyReadIsRead) {
+TEST_F(StationFile, FileTheUserMayOnlyReadIsRead) {
   const std::string path = folder_.Write("ro.dta", Record("n", "s", "u"));
   ASSERT_EQ(::chmod(path.c_str(), 0444), 0);
   EXPECT_TRUE(RunUnprivileged([&] {
@@ -80,7 +80,7 @@ TEST_F(Settings, FileTheUserMayOnlyReadIsRead) {
   }));
 }
 
-TEST_F(Settings, FileTheUserMayNotReadIsRefused) {
+TEST_F(StationFile, FileTheUserMayNotReadIsRefused) {
   const std::string path = folder_.Write("closed.dta", Record("n", "s", "u"));
   ASSERT_EQ(::chmod(path.c_str(), 0000), 0);
   EXPECT_TRUE(RunUnprivileged([&] {
@@ -93,14 +93,14 @@ TEST_F(Settings, FileTheUserMayNotReadIsRefused) {
   }));
 }
 
-TEST_F(Settings, FifoHoldsNoRecordAndDoesNotHang) {
+TEST_F(StationFile, FifoHoldsNoRecordAndDoesNotHang) {
   const std::string fifo = folder_ / "fifo.dta";
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
   EXPECT_FALSE(sources::ReadiniFrom(fifo));
 }
 
-TEST(SettingsPath, IsTheExecutablesPathWithDta) {
-  const std::string path = sources::SettingsPath();
+TEST(StationFilePath, IsTheExecutablesPathWithDta) {
+  const std::string path = sources::StationFilePath();
   EXPECT_EQ(path.substr(path.size() - 17), "sources_tests.dta") << path;
   EXPECT_EQ(path.front(), '/');
 }

@@ -1,4 +1,4 @@
-#include "sources/Settings.h"
+#include "sources/StationFile.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -82,7 +82,7 @@ int IoErrorCode(int error) {
 
 }  // namespace
 
-std::string SettingsPath() {
+std::string StationFilePath() {
   std::error_code error;
   std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", error);
   if (error) return {};
@@ -114,7 +114,7 @@ std::optional<StationTexts> ReadiniFrom(const std::string& path) {
 }
 
 std::optional<StationTexts> Readini() {
-  return ReadiniFrom(SettingsPath());
+  return ReadiniFrom(StationFilePath());
 }
 
 }  // namespace sources

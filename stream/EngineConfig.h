@@ -1,4 +1,4 @@
-// The engine settings the player runs with, applied in this order after the engine starts:
+// The engine configuration the player runs with, applied in this order after the engine starts:
 // playlists met at a stream address are followed, 500 ms playback buffer, 2 s network
 // buffer, playback starts at 100 % of it, 20 s connection time-out, 4 update threads, and
 // the player's user agent. The probe and the benchmarks use the same, so that what they

@@ -1,4 +1,4 @@
-// Run by a user whom the settings file beside this program refuses: exits 0 only when the
+// Run by a user whom the station file beside this program refuses: exits 0 only when the
 // selection without a playlist raised the read error and left the station texts as they were.
 #include "sources/Station.h"
 #include "sources/StationSelection.h"

@@ -1,4 +1,4 @@
-#include "stream/EngineSettings.h"
+#include "stream/EngineConfig.h"
 
 namespace stream {
 

@@ -1,4 +1,4 @@
-#include "app/Logging.h"
+#include "app/LogCategories.h"
 
 #include "engine/Log.h"
 

@@ -1,4 +1,4 @@
-#include "stream/Logging.h"
+#include "stream/WorkerLog.h"
 
 namespace stream {
 

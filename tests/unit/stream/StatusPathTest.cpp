@@ -8,13 +8,12 @@
 
 #include "StreamFixture.h"
 #include "stream/SharedState.h"
-#include "stream/StatusWindow.h"
+#include "stream/StatusPath.h"
 
 namespace stream_test {
 namespace {
 
-using stream::RunOnWindow;
-using StatusWindowTest = StreamTest;
+using StatusPathTest = StreamTest;
 
 // Runs send on a thread of its own while this thread serves the window's events.
 class Sender {
@@ -34,23 +33,23 @@ class Sender {
   std::thread thread_;
 };
 
-TEST_F(StatusWindowTest, OnTheWindowsThreadTheSendIsADirectCall) {
+TEST_F(StatusPathTest, OnTheWindowsThreadTheSendIsADirectCall) {
   bool ran = false;
-  EXPECT_TRUE(RunOnWindow(stream::kAnyGeneration, [&](stream::Session& labels) {
-    EXPECT_EQ(&labels, &session_);
+  EXPECT_TRUE(path_->RunOnWindow(stream::kAnyGeneration, [&](stream::StationState& labels) {
+    EXPECT_EQ(&labels, &station_);
     ran = true;
   }));
   EXPECT_TRUE(ran);
 }
 
-TEST_F(StatusWindowTest, FromAnotherThreadTheSenderWaitsForTheWindow) {
+TEST_F(StatusPathTest, FromAnotherThreadTheSenderWaitsForTheWindow) {
   QThread* const window = QThread::currentThread();
   bool ranOnWindow = false;
   bool seenBySender = false;
   Sender sender([&] {
-    const bool delivered = RunOnWindow(stream::kAnyGeneration, [&](stream::Session&) {
+    const bool delivered = path_->RunOnWindow(stream::kAnyGeneration, [&](stream::StationState&) {
       ranOnWindow = QThread::currentThread() == window;
-      session_.SetLabel4("from worker");
+      station_.SetStatusLine("from worker");
     });
     seenBySender = ranOnWindow;  // the handling is complete when the send returns
     return delivered;
@@ -58,40 +57,40 @@ TEST_F(StatusWindowTest, FromAnotherThreadTheSenderWaitsForTheWindow) {
   ASSERT_TRUE(PumpUntil([&] { return sender.Done(); }));
   EXPECT_TRUE(sender.Result());
   EXPECT_TRUE(seenBySender);
-  EXPECT_EQ(session_.label4, "from worker");
+  EXPECT_EQ(station_.statusLine, "from worker");
 }
 
-TEST_F(StatusWindowTest, AStaleGenerationIsDroppedOnArrival) {
-  const std::uint64_t older = stream::NextGeneration();
-  const std::uint64_t newer = stream::NextGeneration();
+TEST_F(StatusPathTest, AStaleGenerationIsDroppedOnArrival) {
+  const std::uint64_t older = path_->NextGeneration();
+  const std::uint64_t newer = path_->NextGeneration();
   bool ran = false;
-  auto mark = [&](stream::Session&) { ran = true; };
-  Sender stale([&] { return RunOnWindow(older, mark); });
+  auto mark = [&](stream::StationState&) { ran = true; };
+  Sender stale([&] { return path_->RunOnWindow(older, mark); });
   ASSERT_TRUE(PumpUntil([&] { return stale.Done(); }));
   EXPECT_FALSE(stale.Result());
-  EXPECT_FALSE(RunOnWindow(older, mark));
+  EXPECT_FALSE(path_->RunOnWindow(older, mark));
   EXPECT_FALSE(ran);
 
-  Sender current([&] { return RunOnWindow(newer, mark); });
+  Sender current([&] { return path_->RunOnWindow(newer, mark); });
   ASSERT_TRUE(PumpUntil([&] { return current.Done(); }));
   EXPECT_TRUE(current.Result());
   EXPECT_TRUE(ran);
 }
 
-TEST_F(StatusWindowTest, AWindowThatGoesAwayReleasesABlockedSender) {
+TEST_F(StatusPathTest, AWindowThatGoesAwayReleasesABlockedSender) {
   std::atomic<bool> sending{false};
   bool ran = false;
   Sender sender([&] {
     sending.store(true);
-    return RunOnWindow(stream::kAnyGeneration, [&](stream::Session&) { ran = true; });
+    return path_->RunOnWindow(stream::kAnyGeneration, [&](stream::StationState&) { ran = true; });
   });
   while (!sending.load()) std::this_thread::yield();
-  stream::DetachStatusWindow();  // the window closes before it served the send
+  path_->Close();  // the player goes before the window served the send
   ASSERT_TRUE(PumpUntil([&] { return sender.Done(); }));
   EXPECT_FALSE(sender.Result());
-  EXPECT_TRUE(stream::Closing());
+  EXPECT_TRUE(path_->Closing());
   EXPECT_FALSE(ran);
-  EXPECT_FALSE(stream::SendStatus(stream::kAnyGeneration, stream::StatusMessage{}));
+  EXPECT_FALSE(path_->SendStatus(stream::kAnyGeneration, stream::StatusMessage{}));
 }
 
 }  // namespace
