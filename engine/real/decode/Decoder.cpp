@@ -11,7 +11,7 @@
 #include "engine/real/decode/FfmpegTags.h"
 #include "engine/real/decode/FrameConverter.h"
 #include "engine/real/decode/StreamInput.h"
-#include "engine/real/tags/Text.h"
+#include "engine/real/tags/AsciiText.h"
 
 namespace engine {
 

@@ -1,6 +1,6 @@
 #include "engine/real/net/HeaderLines.h"
 
-#include "engine/real/tags/Text.h"
+#include "engine/real/tags/AsciiText.h"
 
 #include <charconv>
 

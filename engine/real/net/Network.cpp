@@ -11,7 +11,7 @@
 #include "engine/real/net/hls/HlsSource.h"
 #include "engine/real/net/icy/IcySource.h"
 #include "engine/real/net/mmsh/Mmsh.h"
-#include "engine/real/tags/Text.h"
+#include "engine/real/tags/AsciiText.h"
 
 namespace engine {
 

@@ -4,7 +4,7 @@
 
 #include <array>
 
-#include "engine/real/tags/Text.h"
+#include "engine/real/tags/AsciiText.h"
 
 namespace engine {
 namespace {

@@ -1,6 +1,6 @@
 #include "engine/real/tags/StreamTags.h"
 
-#include "engine/real/tags/Text.h"
+#include "engine/real/tags/AsciiText.h"
 
 namespace engine {
 namespace {

@@ -6,7 +6,7 @@
 #include <array>
 #include <charconv>
 
-#include "engine/real/tags/Text.h"
+#include "engine/real/tags/AsciiText.h"
 
 namespace engine {
 namespace {

@@ -2,7 +2,7 @@
 
 #include "engine/real/net/mmsh/AsfBytes.h"
 #include "engine/real/net/mmsh/AsfHeader.h"
-#include "engine/real/tags/Text.h"
+#include "engine/real/tags/AsciiText.h"
 
 namespace engine {
 namespace {

@@ -10,8 +10,8 @@
 #include "engine/real/net/mmsh/AsfScript.h"
 #include "engine/real/net/mmsh/MmshChunks.h"
 #include "engine/real/net/mmsh/PaddingBudget.h"
+#include "engine/real/tags/AsciiText.h"
 #include "engine/real/tags/StreamTags.h"
-#include "engine/real/tags/Text.h"
 
 namespace engine {
 

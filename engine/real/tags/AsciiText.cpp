@@ -1,4 +1,4 @@
-#include "engine/real/tags/Text.h"
+#include "engine/real/tags/AsciiText.h"
 
 #include <cctype>
 
