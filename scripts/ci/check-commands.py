@@ -15,7 +15,7 @@ the list is a program a fresh machine would not have. Calls are found in the tra
     `+` of lists or a function returning a list), os.system, and the names given to
     shutil.which, also through a for loop over names;
   - C++: the command strings given to popen, system and LastLineOf, the argument lists given to
-    RunCommand, ChildProcess, Child, posix_spawnp, exec* and argv{...}, QProcess programs;
+    RunCommand, ChildProcess, Child, posix_spawnp, exec* and argv{...};
   - CMake: find_program names, the program after COMMAND (not a target built here), python3 and
     pkg-config from find_package, the generator and compilers of CMakePresets.json;
   - first lines (#!/usr/bin/env bash) and written program paths (/usr/bin/..., /usr/libexec/...).
@@ -38,8 +38,9 @@ SKIPPED_FOLDERS = ("bench/", "build")
 
 SHELL_KEYWORDS = {
     "if", "then", "else", "elif", "fi", "do", "done", "while", "until", "in", "esac", "{", "}",
-    "!", "time", "coproc",
+    "!", "time", "coproc", "case", "for", "select",
 }
+SKIP_UNTIL = {"case": "in", "for": "do", "select": "do"}  # the words between are no commands
 BUILTINS = {
     ".", ":", "[", "alias", "bg", "bind", "break", "builtin", "caller", "cd", "command",
     "compgen", "complete", "continue", "declare", "dirs", "disown", "echo", "enable", "eval",
@@ -52,6 +53,7 @@ BUILTINS = {
 # plain words come before the program they run.
 PREFIXES = {
     "exec": ({"-a"}, 0),
+    "command": (set(), 0),
     "sudo": ({"-u", "-g", "-C", "-D", "-h", "-p", "-r", "-t", "-U"}, 0),
     "env": ({"-u", "-C", "-S"}, 0),
     "nice": ({"-n"}, 0),
@@ -104,20 +106,20 @@ class Calls:
 
 def matching_close(s, i, opening="(", closing=")"):
     """Index of the bracket closing the one before s[i], skipping quotes; len(s) if none."""
-    depth = 1
+    depth, quoted = 1, False
     while i < len(s):
         c = s[i]
         if c == "\\":
-            i += 2
-            continue
-        if c == "'" and opening != "{":
+            i += 1
+        elif c == '"':
+            quoted = not quoted
+        elif quoted:
+            if s.startswith("$(", i):  # its own quotes do not end ours
+                i = matching_close(s, i + 2)
+        elif c == "'" and opening != "{":
             end = s.find("'", i + 1)
-            i = len(s) if end < 0 else end + 1
-            continue
-        if c == '"':
-            i = end_of_double_quotes(s, i + 1) + 1
-            continue
-        if c == opening:
+            i = len(s) - 1 if end < 0 else end
+        elif c == opening:
             depth += 1
         elif c == closing:
             depth -= 1
@@ -125,16 +127,6 @@ def matching_close(s, i, opening="(", closing=")"):
                 return i
         i += 1
     return len(s)
-
-
-def end_of_double_quotes(s, i):
-    while i < len(s) and s[i] != '"':
-        if s[i] == "\\":
-            i += 1
-        elif s.startswith("$(", i):
-            i = matching_close(s, i + 2)
-        i += 1
-    return i
 
 
 OPERATORS = sorted(["&&", "||", ";;&", ";;", ";&", "|&", "<<<", "<<-", "<<", ">>", "&>>", "&>",
@@ -214,31 +206,29 @@ class ShellScanner:
         return tokens
 
     def lex_word(self, s, i, line):
-        start, text, dynamic, n = i, [], False, len(s)
-        while i < n and (s[i] not in " \t\r\n;&|<>()" or
+        """One word from s[i]: its literal text (DYNAMIC where expanded) and where it ends."""
+        start, text, dynamic, quoted, n = i, [], False, False, len(s)
+        while i < n and (quoted or s[i] not in " \t\r\n;&|<>()" or
                          s[i] == "(" and ASSIGNMENT.match("".join(text))):
             c = s[i]
             if c == "\\":
                 text.append(s[i + 1:i + 2])
                 i += 2
-            elif c == "'":
+            elif c == '"':
+                quoted = not quoted
+                i += 1
+            elif c == "'" and not quoted:
                 end = s.find("'", i + 1)
                 end = n if end < 0 else end
                 text.append(s[i + 1:end])
                 i = end + 1
-            elif c == '"':
-                end = end_of_double_quotes(s, i + 1)
-                inner, inner_dynamic = self.expand(s[i + 1:end], line)
-                text.append(inner)
-                dynamic |= inner_dynamic
-                i = end + 1
-            elif c == "(" and ASSIGNMENT.match("".join(text)):  # name=(array words)
+            elif c == "(" and not quoted:  # name=(array words)
                 close = matching_close(s, i + 1)
                 self.lex(s[i + 1:close], line)  # for the substitutions in it
                 text.append(DYNAMIC)
                 dynamic = True
                 i = close + 1
-            elif c == "$" or c == "`" or c == DYNAMIC:
+            elif c in "$`" + DYNAMIC:
                 i = self.substitution(s, i, line)
                 text.append(DYNAMIC)
                 dynamic = True
@@ -247,23 +237,6 @@ class ShellScanner:
                 i += 1
         raw = s[start:i]
         return Word("".join(text), dynamic, raw), i, raw.count("\n")
-
-    def expand(self, inner, line):
-        """A double-quoted text: its literal part, and whether anything in it is expanded."""
-        out, i, dynamic = [], 0, False
-        while i < len(inner):
-            c = inner[i]
-            if c == "\\" and i + 1 < len(inner):
-                out.append(inner[i + 1])
-                i += 2
-            elif c in "$`" + DYNAMIC:
-                i = self.substitution(inner, i, line)
-                out.append(DYNAMIC)
-                dynamic = True
-            else:
-                out.append(c)
-                i += 1
-        return "".join(out), dynamic
 
     def substitution(self, s, i, line):
         """Scans the substitution at s[i]; returns the index after it."""
@@ -287,7 +260,9 @@ class ShellScanner:
 
     # The parser: simple commands between separators, past the compound commands' words.
     def parse(self, tokens):
-        words, mode, skip_word, function_open = [], None, False, False
+        words, skip_word, function_open = [], False, False
+        skip_until = None  # the word ending `for NAME in WORDS; do` or `case WORD in`
+        pattern = False  # in a case pattern, up to its ")"
         line = tokens[0][2] if tokens else 0
         for kind, value, at in tokens:
             if kind == "op":
@@ -304,49 +279,26 @@ class ShellScanner:
                 if value in SEPARATORS:
                     self.simple_command(words, line)
                     words = []
-                    if mode == "pattern" and value == ")":
-                        mode = None
-                    elif value in (";;", ";&", ";;&"):
-                        mode = "pattern"
+                    if value in (";;", ";&", ";;&"):
+                        pattern = True  # the next case's pattern
+                    elif value == ")":
+                        pattern = False
                 continue
             word = value
             if skip_word:
                 skip_word = False
-                continue
-            if mode == "case":
-                mode = "pattern" if word.text == "in" else mode
-                continue
-            if mode == "pattern":
-                mode = None if word.text == "esac" else mode
-                continue
-            if mode == "for":
-                mode = None if word.text == "do" else mode
-                continue
-            if mode == "[[":
-                mode = None if word.text == "]]" else mode
-                continue
-            if mode == "function":
-                self.functions.add(word.text)
-                mode = None
-                continue
-            if not words and not word.dynamic:
-                if word.text in SHELL_KEYWORDS:
-                    continue
-                if word.text == "case":
-                    mode = "case"
-                    continue
-                if word.text in ("for", "select"):
-                    mode = "for"
-                    continue
-                if word.text == "[[":
-                    mode = "[["
-                    continue
-                if word.text == "function":
-                    mode = "function"
-                    continue
-            if not words:
-                line = at
-            words.append(word)
+            elif skip_until:
+                if word.text == skip_until:
+                    pattern = skip_until == "in"
+                    skip_until = None
+            elif pattern:
+                pattern = word.text != "esac"
+            elif not words and not word.dynamic and word.text in SHELL_KEYWORDS:
+                skip_until = SKIP_UNTIL.get(word.text)
+            else:
+                if not words:
+                    line = at
+                words.append(word)
         self.simple_command(words, line)
 
     def simple_command(self, words, line):
@@ -365,12 +317,6 @@ class ShellScanner:
         self.emit(name, line)
         if name in (".", "source") and rest:
             self.sourced.append(os.path.basename(rest[0].raw.strip("'\"")))
-        elif name == "command" and rest and rest[0].text in ("-v", "-V"):
-            for word in rest[1:]:
-                if not word.dynamic:
-                    self.emit(word.text, line)
-        elif name == "command":
-            self.simple_command([w for w in rest if w.text != "-p"], line)
         elif name == "trap" and rest and not rest[0].dynamic:
             self.scan(rest[0].text, line)
         elif name in SHELLS:
@@ -389,12 +335,7 @@ class ShellScanner:
             if text == "--":
                 i += 1
                 break
-            if name == "env" and ASSIGNMENT.match(text):
-                i += 1
-            elif name == "flock" and text in ("-c", "--command") and i + 1 < len(rest):
-                self.scan(rest[i + 1].text, line)
-                return
-            elif text.startswith("-") and not rest[i].dynamic:
+            if text.startswith("-") and not rest[i].dynamic:
                 i += 2 if text in with_value else 1
             elif plain_before:
                 plain_before -= 1
@@ -410,6 +351,13 @@ def scan_shell_text(calls, path, text, line=1):
     scanner.finish()
 
 
+def scan_argv(calls, path, words, line):
+    """An argument list given to a program runner (Python, C++, CMake): words[0] runs."""
+    scanner = ShellScanner(calls, path)
+    scanner.simple_command(words, line)
+    scanner.finish()
+
+
 # ---------------------------------------------------------------- Python
 
 PY_RUNNERS = {"run", "Popen", "call", "check_call", "check_output", "_spawn", "spawn", "system",
@@ -417,7 +365,14 @@ PY_RUNNERS = {"run", "Popen", "call", "check_call", "check_output", "_spawn", "s
 PY_RUNNER_MODULES = {"subprocess", "os"}  # a command string counts only when given to these
 
 
-class PythonScanner(ast.NodeVisitor):
+def called_name(call):
+    """f for f(...) and x.f(...); None for a call of anything else."""
+    if isinstance(call.func, ast.Attribute):
+        return call.func.attr
+    return call.func.id if isinstance(call.func, ast.Name) else None
+
+
+class PythonScanner:
     def __init__(self, calls, path, returned_lists, wrappers):
         self.calls, self.path, self.returned_lists = calls, path, returned_lists
         self.wrappers = wrappers
@@ -441,8 +396,7 @@ class PythonScanner(ast.NodeVisitor):
                 self.calls.add(program_name(node.value), (self.path, node.lineno))
 
     def call(self, node):
-        name = node.func.attr if isinstance(node.func, ast.Attribute) else \
-            node.func.id if isinstance(node.func, ast.Name) else None
+        name = called_name(node)
         if name == "which" and node.args and isinstance(node.args[0], ast.Constant):
             self.calls.add(str(node.args[0].value), (self.path, node.lineno))
         elif name in self.wrappers and not self.on_runner_module(node):
@@ -452,16 +406,12 @@ class PythonScanner(ast.NodeVisitor):
             else:
                 words = [self.word(a) for a in node.args[index:]] if kind == "varargs" else None
             if words:
-                scanner = ShellScanner(self.calls, self.path)
-                scanner.simple_command(words, node.lineno)
-                scanner.finish()
+                scan_argv(self.calls, self.path, words, node.lineno)
         elif name in PY_RUNNERS and node.args:
             argument = node.args[0]
             words = self.words(argument, 0)
             if words is not None:
-                scanner = ShellScanner(self.calls, self.path)
-                scanner.simple_command(words, node.lineno)
-                scanner.finish()
+                scan_argv(self.calls, self.path, words, node.lineno)
             elif self.on_runner_module(node):
                 text = self.text(argument, 0)
                 if text is not None:
@@ -562,8 +512,7 @@ def python_wrappers(trees):
             for call in ast.walk(function):
                 if not (isinstance(call, ast.Call) and call.args):
                     continue
-                callee = call.func.attr if isinstance(call.func, ast.Attribute) else \
-                    call.func.id if isinstance(call.func, ast.Name) else None
+                callee = called_name(call)
                 if callee not in PY_RUNNERS and callee not in found:
                     continue
                 # The parameter must reach the program's place: ["prog", *args] is no wrapper.
@@ -586,7 +535,6 @@ CPP_TOKEN = re.compile(r'"(?:\\.|[^"\\])*"|\'(?:\\.|[^\'\\])*\'|//[^\n]*|/\*.*?\
 CPP_SHELL_CALLS = re.compile(r"\b(popen|system|LastLineOf)\s*\(")
 CPP_ARGV_CALLS = re.compile(r"\b(RunCommand|ChildProcess|Child|posix_spawnp?|execv\w*|execl\w*|"
                             r"argv)\b")
-CPP_QPROCESS = re.compile(r"\b(?:start|startDetached|execute|setProgram)\s*\(\s*\"([^\"]+)\"")
 
 
 def strip_cpp_comments(text):
@@ -594,27 +542,10 @@ def strip_cpp_comments(text):
                          if m.group(0).startswith("/") else m.group(0), text)
 
 
-def cpp_close(text, i, opening, closing):
-    """Index of the bracket closing the one before text[i], skipping literals."""
-    depth = 1
-    while i < len(text):
-        m = CPP_TOKEN.match(text, i)
-        if m:
-            i = m.end()
-            continue
-        if text[i] == opening:
-            depth += 1
-        elif text[i] == closing:
-            depth -= 1
-            if depth == 0:
-                return i
-        i += 1
-    return len(text)
-
-
-def cpp_split(text):
-    """Top-level comma-separated parts of an argument or element list."""
-    parts, depth, start, i = [], 0, 0, 0
+def cpp_list(text, i):
+    """The top-level comma-separated parts from text[i] up to the bracket closing the one
+    before text[i] (an argument or element list), skipping literals."""
+    parts, depth, start = [], 0, i
     while i < len(text):
         m = CPP_TOKEN.match(text, i)
         if m:
@@ -623,12 +554,14 @@ def cpp_split(text):
         if text[i] in "([{":
             depth += 1
         elif text[i] in ")]}":
+            if depth == 0:
+                break
             depth -= 1
         elif text[i] == "," and depth == 0:
             parts.append(text[start:i])
             start = i + 1
         i += 1
-    parts.append(text[start:])
+    parts.append(text[start:i])
     return parts
 
 
@@ -658,8 +591,7 @@ def scan_cpp(calls, path, text):
         return text.count("\n", 0, offset) + 1
 
     for m in CPP_SHELL_CALLS.finditer(text):
-        close = cpp_close(text, m.end(), "(", ")")
-        argument = cpp_split(text[m.end():close])[0]
+        argument = cpp_list(text, m.end())[0]
         if '"' in argument:
             calls.add("sh", (path, line_of(m.start())))  # the command string runs in /bin/sh
             scan_shell_text(calls, path, cpp_expression_text(argument), line_of(m.start()))
@@ -667,24 +599,10 @@ def scan_cpp(calls, path, text):
         brace = re.compile(r"[^;{]*?\{\s*\"", re.S).match(text, m.end())
         if not brace:
             continue
-        opening = brace.end() - 1
-        close = cpp_close(text, opening, "{", "}")
-        words = []
-        for element in cpp_split(text[opening:close]):
-            element = element.strip()
-            if re.fullmatch(r'("(?:\\.|[^"\\])*"\s*)+', element):
-                literal = "".join(cpp_unescape(x)
-                                  for x in re.findall(r'"(?:\\.|[^"\\])*"', element))
-                words.append(Word(literal, False, literal))
-            else:
-                words.append(Word(DYNAMIC, True))
-        scanner = ShellScanner(calls, path)
-        scanner.simple_command(words, line_of(m.start()))
-        scanner.finish()
-    for m in CPP_QPROCESS.finditer(text):
-        scanner = ShellScanner(calls, path)
-        scanner.simple_command([Word(m.group(1), False, m.group(1))], line_of(m.start()))
-        scanner.finish()
+        # An element is a literal word, or computed (DYNAMIC in its text) when it is not.
+        elements = [cpp_expression_text(e) for e in cpp_list(text, brace.end() - 1)]
+        words = [Word(e, DYNAMIC in e, e) for e in elements]
+        scan_argv(calls, path, words, line_of(m.start()))
     for m in re.finditer(r'"(/[^"\s]+)"', text):
         if PROGRAM_PATH.match(m.group(1)):
             calls.add(program_name(m.group(1)), (path, line_of(m.start())))
@@ -724,15 +642,13 @@ def scan_cmake(calls, path, text, targets):
                 continue
             words = []
             for word in arguments[at + 1:]:
-                if CMAKE_KEYWORDS.match(word) and word not in ("-E",):
+                if CMAKE_KEYWORDS.match(word):  # WORKING_DIRECTORY, VERBATIM, ...
                     break
                 dynamic = "${" in word or "$<" in word
                 words.append(Word(DYNAMIC if dynamic else word, dynamic, word))
             if words and words[0].text in targets:
                 continue
-            scanner = ShellScanner(calls, path)
-            scanner.simple_command(words, line)
-            scanner.finish()
+            scan_argv(calls, path, words, line)
 
 
 def cmake_targets(texts):
