@@ -77,8 +77,8 @@ struct Code {
   unsigned length;
 };
 
-// Codewords in entry order, as the Vorbis specification assigns them; empty when the lengths
-// make no complete tree (the decoder refuses those).
+// Codewords in entry order, as a Vorbis decoder assigns them from the lengths; empty when the
+// lengths make no complete tree (the decoder refuses those).
 std::vector<Code> Codewords(const std::vector<std::uint8_t>& lengths) {
   std::array<std::uint32_t, 33> exits{};
   std::vector<Code> codes;
